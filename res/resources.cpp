@@ -1,0 +1,2 @@
+// Anchor so the resource library is never empty.
+int velmoraResourcesAnchor = 0;

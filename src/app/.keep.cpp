@@ -1,0 +1,2 @@
+// Anchor so the window library is never empty.
+int velmoraWindowsAnchor = 0;

@@ -1,0 +1,2 @@
+// Anchor so the check library is never empty.
+int velmoraCheckAnchor = 0;

@@ -1,0 +1,118 @@
+#include "penfile/linepass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "penfile/passcodes.h"
+#include "platform/archive.h"
+
+namespace {
+
+[[noreturn]] void ThrowBadIndex() { throw CArchiveException(CArchiveException::badIndex); }
+
+// Checks one polygon or polyline group starting at i; answers its size or throws after cutting
+// the pass back as loading keeps it.
+std::size_t CheckGroup(CLinePass& pass, std::size_t i, std::uint8_t member, std::size_t slot)
+{
+    // A head cut off before its count cannot be complete whatever the count would be.
+    const std::size_t k = i + 1 < pass.size() ? pass[i + 1] : 0;
+    if (k == 0 || i + slot * k + slot > pass.size()) {
+        pass.resize(i);
+        ThrowBadIndex();
+    }
+    for (std::size_t j = 1; j <= k; ++j) {
+        if (pass[i + slot * j] != member) {
+            pass.resize(i + slot);
+            ThrowBadIndex();
+        }
+    }
+    return slot + slot * k;
+}
+
+// The load check: codes 1..24 only, groups complete; the last code may lack operands.
+void CheckCodes(CLinePass& pass)
+{
+    std::size_t i = 0;
+    while (i < pass.size()) {
+        const std::uint8_t c = pass[i];
+        if (c == PassCode::PolygonBegin)
+            i += CheckGroup(pass, i, PassCode::PolygonTick, 4);
+        else if (c == PassCode::PolylineBegin)
+            i += CheckGroup(pass, i, PassCode::PolylinePoint, 3);
+        else if (IsPassCode(c) && c != PassCode::PolygonTick && c != PassCode::PolylinePoint)
+            i += static_cast<std::size_t>(CodeSize(c));
+        else {
+            pass.resize(i);
+            ThrowBadIndex();
+        }
+    }
+}
+
+int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+
+} // namespace
+
+void CLinePass::ReadRecord(CArchive& ar)
+{
+    const std::uint8_t length = ar.ReadByte();
+    if (length == 0)
+        ThrowBadIndex();
+    resize(length - 1u, 0);
+    ar.Read(data(), size());
+    if (ar.ReadByte() != 0) {
+        clear();
+        ThrowBadIndex();
+    }
+    CheckCodes(*this);
+}
+
+void CLinePass::WriteRecord(CArchive& ar) const
+{
+    ar.WriteByte(static_cast<std::uint8_t>(size() + 1));
+    ar.Write(data(), size());
+    ar.WriteByte(0);
+}
+
+std::uint16_t CLinePass::GetExtentAndFlags() const
+{
+    int extent = 0;
+    std::uint8_t flags = 0;
+    const auto reach = [&extent](int v) { extent = std::max(extent, std::min(255, 2 * std::abs(v))); };
+    ForEachCode(*this, [&](const PassCodeAt& at) {
+        if (!at.complete)
+            return;
+        const std::uint8_t* op = data() + at.pos + 1;
+        switch (at.code) {
+        case PassCode::TickMark:
+        case PassCode::AngleTickLeft:
+        case PassCode::AngleTickRight:
+            reach(op[0] & 0x0F);
+            reach(op[0] >> 4);
+            flags |= at.code == PassCode::TickMark ? PassFlags::TickMark : PassFlags::AngleTick;
+            break;
+        case PassCode::PolygonBegin:
+        case PassCode::PolygonTick:
+            if (at.code == PassCode::PolygonBegin)
+                flags |= PassFlags::Polygon;
+            reach(Signed(op[1]));
+            reach(Signed(op[1]) - Signed(op[2]));
+            break;
+        case PassCode::PolylineBegin:
+        case PassCode::PolylinePoint:
+            if (at.code == PassCode::PolylineBegin)
+                flags |= PassFlags::Polyline;
+            reach(Signed(op[1]));
+            break;
+        case PassCode::PenColorOwn:
+        case PassCode::BrushColorOwn:
+            flags |= PassFlags::OwnColor;
+            break;
+        case PassCode::PenWidthUserPlus:
+            flags |= PassFlags::WidthUserPlus;
+            break;
+        default:
+            break;
+        }
+    });
+    return static_cast<std::uint16_t>(extent * 256 + flags);
+}

@@ -1,0 +1,233 @@
+#include "penfile/pendocument.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include "penfile/passcodes.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'P', 'E', 'N', '2'};
+constexpr std::size_t kMaxFileBytes = 65535;
+constexpr std::size_t kMaxLineStyles = 65534;
+constexpr int kMaxNonEmptyPasses = 255;
+
+std::vector<std::uint16_t> ReadOffsetTable(CArchive& ar)
+{
+    std::uint32_t count = ar.ReadWord();
+    if (count == 0xFFFF)
+        count = ar.ReadDWord();
+    // Refuse a count the data cannot hold before allocating for it.
+    if (static_cast<std::uint64_t>(count) * 2 > ar.GetLength() - ar.GetPosition())
+        throw CArchiveException(CArchiveException::endOfFile);
+    std::vector<std::uint16_t> offsets(count);
+    for (auto& off : offsets)
+        off = ar.ReadWord();
+    return offsets;
+}
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string FileError(const std::string& path, const QString& reason)
+{
+    return "Cannot use the file \"" + path + "\": " + reason.toStdString();
+}
+
+} // namespace
+
+void CPenDocument::InitNewDocument()
+{
+    m_lineStyles.clear();
+    m_lineStyles.reserve(10);
+    for (int i = 0; i < 3; ++i)
+        m_lineStyles.push_back(std::make_unique<CLineStyle>());
+    m_lineStyles[2]->AddPass(CLinePass{PassCode::DrawToEnd});
+    m_modified = false;
+}
+
+CLineStyle* CPenDocument::NewLineStyle()
+{
+    auto style = std::make_unique<CLineStyle>();
+    style->AddPass();
+    CLineStyle* added = style.get();
+    AddLineStyle(std::move(style));
+    return added;
+}
+
+void CPenDocument::AddLineStyle(std::unique_ptr<CLineStyle> style)
+{
+    m_lineStyles.push_back(std::move(style));
+    SetModifiedFlag();
+}
+
+void CPenDocument::DeleteLineStyle(int index)
+{
+    if (index < 0 || index >= LineStyleCount())
+        return;
+    m_lineStyles.erase(m_lineStyles.begin() + index);
+    SetModifiedFlag();
+}
+
+CLineStyle* CPenDocument::MoveLineStyle(int from, int to)
+{
+    const int count = LineStyleCount();
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return nullptr;
+    auto style = std::move(m_lineStyles[static_cast<std::size_t>(from)]);
+    m_lineStyles.erase(m_lineStyles.begin() + from);
+    CLineStyle* moved = style.get();
+    m_lineStyles.insert(m_lineStyles.begin() + to, std::move(style));
+    SetModifiedFlag();
+    return moved;
+}
+
+int CPenDocument::IndexOfLineStyle(const CLineStyle* style) const
+{
+    for (std::size_t i = 0; i < m_lineStyles.size(); ++i)
+        if (m_lineStyles[i].get() == style)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CLineStyle* CPenDocument::LineStyleAt(int index) const
+{
+    return index >= 0 && index < LineStyleCount() ? m_lineStyles[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void CPenDocument::Load(std::span<const std::uint8_t> bytes)
+{
+    m_lineStyles.clear();
+    // An empty file is not read at all: a document without line styles.
+    if (bytes.empty())
+        return;
+    CArchive ar(bytes);
+    std::uint8_t magic[4] = {};
+    ar.Read(magic, 4);
+    if (magic[0] != 'P' || magic[1] != 'E' || magic[2] != 'N' || (magic[3] != '2' && magic[3] != 'S'))
+        throw CArchiveException(CArchiveException::badIndex);
+    ar.Skip(2);   // the stored file length is not trusted
+    const std::size_t fileLength = bytes.size();
+    const std::vector<std::uint16_t> offsets = ReadOffsetTable(ar);
+    m_lineStyles.reserve(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        m_lineStyles.push_back(std::make_unique<CLineStyle>());
+        const std::size_t off = offsets[i];
+        if (off >= fileLength) {
+            ReportPenError(static_cast<int>(i), off, Ids::IDS_PEN_WRONG_OFFSET);
+            continue;
+        }
+        ar.Seek(off);
+        try {
+            m_lineStyles.back()->ReadRecord(ar);
+        } catch (const CArchiveException&) {
+            ReportPenError(static_cast<int>(i), off, Ids::IDS_PEN_HAS_ERRORS);
+        }
+    }
+}
+
+std::vector<std::uint8_t> CPenDocument::Store() const
+{
+    CArchive ar;
+    ar.Write(kMagic, 4);
+    const std::uint16_t n = static_cast<std::uint16_t>(m_lineStyles.size());
+    const std::uint16_t base = static_cast<std::uint16_t>(8 + 2 * n);
+    std::uint16_t total = base;
+    for (const auto& style : m_lineStyles)
+        total = static_cast<std::uint16_t>(total + style->GetRecordSize());
+    ar.WriteWord(total);
+    ar.WriteWord(n);
+    std::uint16_t offset = base;
+    for (const auto& style : m_lineStyles) {
+        ar.WriteWord(offset);
+        offset = static_cast<std::uint16_t>(offset + style->GetRecordSize());
+    }
+    for (const auto& style : m_lineStyles)
+        style->WriteRecord(ar);
+    return ar.TakeBytes();
+}
+
+std::optional<std::string> CPenDocument::CheckLimits() const
+{
+    if (m_lineStyles.size() > kMaxLineStyles)
+        return "The file has " + std::to_string(m_lineStyles.size()) + " line styles; a pen file holds at most "
+            + std::to_string(kMaxLineStyles) + ".";
+    std::size_t total = 8 + 2 * m_lineStyles.size();
+    for (std::size_t i = 0; i < m_lineStyles.size(); ++i) {
+        const CLineStyle& style = *m_lineStyles[i];
+        for (std::size_t p = 0; p < style.size(); ++p)
+            if (style[p]->size() > kMaxPassBytes)
+                return "Line style " + std::to_string(i) + ", pass " + std::to_string(p) + " has "
+                    + std::to_string(style[p]->size()) + " bytes; a pass holds at most "
+                    + std::to_string(kMaxPassBytes) + ".";
+        if (style.NonEmptyPassCount() > kMaxNonEmptyPasses)
+            return "Line style " + std::to_string(i) + " has " + std::to_string(style.NonEmptyPassCount())
+                + " passes; a line style holds at most " + std::to_string(kMaxNonEmptyPasses) + ".";
+        total += style.RecordSizeUnbounded();
+    }
+    if (total > kMaxFileBytes)
+        return "The file would be " + std::to_string(total) + " bytes long; a pen file holds at most "
+            + std::to_string(kMaxFileBytes) + " bytes.";
+    return std::nullopt;
+}
+
+std::string CPenDocument::PenErrorText(int index, std::size_t offset, int messageId)
+{
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%zx", offset);
+    return FormatString(messageId, std::to_string(index), hex);
+}
+
+void CPenDocument::ReportPenError(int index, std::size_t offset, int messageId)
+{
+    ShowMessage(PenErrorText(index, offset, messageId), MessageKind::Warning);
+}
+
+FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
+{
+    QFile file(FromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, FileError(path, file.errorString())};
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {false, FileError(path, file.errorString())};
+    try {
+        doc.Load(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+    } catch (const CArchiveException&) {
+        doc.m_lineStyles.clear();
+        return {false, LoadString(Ids::IDS_UNEXPECTED_FILE_FORMAT)};
+    }
+    doc.SetModifiedFlag(false);
+    return {};
+}
+
+FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    QSaveFile file(FromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, FileError(path, file.errorString())};
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {false, FileError(path, reason)};
+    }
+    if (!file.commit())
+        return {false, FileError(path, file.errorString())};
+    return {};
+}
+
+FileResult WritePenFile(const std::string& path, const CPenDocument& doc)
+{
+    if (const auto problem = doc.CheckLimits())
+        return {false, "Cannot save \"" + path + "\": " + *problem};
+    const std::vector<std::uint8_t> bytes = doc.Store();
+    return WriteFileAtomically(path, bytes);
+}

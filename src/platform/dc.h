@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vector>
+
+#include <QRegion>
+
+#include "platform/geometry.h"
+
+// GDI object handle: positive for objects a caller created, negative for stock objects, 0 = none.
+using HGDIOBJ = int;
+inline constexpr HGDIOBJ BLACK_PEN = -1;
+inline constexpr HGDIOBJ WHITE_PEN = -2;
+inline constexpr HGDIOBJ NULL_PEN = -3;
+inline constexpr HGDIOBJ BLACK_BRUSH = -4;
+inline constexpr HGDIOBJ WHITE_BRUSH = -5;
+inline constexpr HGDIOBJ HOLLOW_BRUSH = -6;
+
+// A small device context in the manner of GDI: a current position, a selected solid pen and brush
+// made from handles, and drawing with them. Bookkeeping lives here; backends only draw.
+class CDC {
+public:
+    struct Pen {
+        COLORREF color = 0;
+        int width = 1;   // 0 is the thinnest pen
+        bool null = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
+    };
+    struct Brush {
+        COLORREF color = 0;
+        bool hollow = false;
+        friend bool operator==(const Brush&, const Brush&) = default;
+    };
+
+    CDC();
+    virtual ~CDC() = default;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    HGDIOBJ CreatePen(COLORREF color, int width);
+    HGDIOBJ CreateSolidBrush(COLORREF color);
+    // Selects a pen or a brush; answers the one of the same type it replaced.
+    HGDIOBJ SelectObject(HGDIOBJ object);
+    HGDIOBJ SelectStockObject(HGDIOBJ stock) { return SelectObject(stock); }
+    // Like GDI, refuses (answers false) to delete an object that is selected or a stock object.
+    bool DeleteObject(HGDIOBJ object);
+
+    HGDIOBJ GetCurrentPenHandle() const { return m_penHandle; }
+    HGDIOBJ GetCurrentBrushHandle() const { return m_brushHandle; }
+    const Pen& GetCurrentPen() const { return m_pen; }
+    const Brush& GetCurrentBrush() const { return m_brush; }
+    int LiveObjectCount() const;
+    // How many pens and brushes were ever created through this context.
+    int PensCreated() const { return m_pensCreated; }
+    int BrushesCreated() const { return m_brushesCreated; }
+
+    POINT MoveTo(int x, int y);
+    POINT MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    void LineTo(int x, int y);
+    void LineTo(POINT p) { LineTo(p.x, p.y); }
+    POINT GetCurrentPosition() const { return m_position; }
+    void Polygon(const POINT* points, int count);
+    void Polyline(const POINT* points, int count);
+    // Fills with the current brush; a hollow brush fills nothing.
+    void FillRgn(const QRegion& region);
+    void FillRgn(const QRegion& region, COLORREF color);
+    void FillSolidRect(const RECT& rect, COLORREF color);
+
+protected:
+    virtual void DoLine(POINT from, POINT to, const Pen& pen) = 0;
+    virtual void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) = 0;
+    virtual void DoPolyline(const POINT* points, int count, const Pen& pen) = 0;
+    virtual void DoFillRegion(const QRegion& region, COLORREF color) = 0;
+    virtual void DoFillRect(const RECT& rect, COLORREF color) = 0;
+
+private:
+    struct Object {
+        bool live = false;
+        bool isPen = false;
+        Pen pen;
+        Brush brush;
+    };
+    const Object* Find(HGDIOBJ handle) const;
+    HGDIOBJ Allocate(const Object& object);
+
+    std::vector<Object> m_objects;   // index = handle - 1
+    std::vector<HGDIOBJ> m_free;
+    HGDIOBJ m_penHandle = BLACK_PEN;
+    HGDIOBJ m_brushHandle = WHITE_BRUSH;
+    Pen m_pen;
+    Brush m_brush{0xFFFFFF, false};
+    POINT m_position;
+    int m_pensCreated = 0;
+    int m_brushesCreated = 0;
+};
