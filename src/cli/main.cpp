@@ -1,8 +1,57 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <QGuiApplication>
+
+#include "cli/command.h"
+
+std::vector<CliCommand>& CliCommands()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+namespace {
+
+void PrintCommandList(std::FILE* out)
+{
+    std::fprintf(out, "usage: velmora-cli COMMAND [ARGS...]\n\nCommands:\n");
+    auto commands = CliCommands();
+    std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const CliCommand& c : commands)
+        std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
+    std::fprintf(out, "\nvelmora-cli COMMAND --help shows the options of a command.\n");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    (void)argv;
-    std::fprintf(stderr, "usage: velmora-cli COMMAND ...\n");
-    return argc > 1 ? 2 : 2;
+    // Rendering needs fonts and paint engines but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 2) {
+        PrintCommandList(stderr);
+        return kExitError;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintCommandList(stdout);
+        return kExitOk;
+    }
+    const auto& commands = CliCommands();
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return name == c.name; });
+    if (it == commands.end()) {
+        std::fprintf(stderr, "velmora-cli: unknown command '%s'\n", name.c_str());
+        PrintCommandList(stderr);
+        return kExitError;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end()) {
+        std::fprintf(stdout, "%s\n", it->usage);
+        return kExitOk;
+    }
+    QGuiApplication app(argc, argv);
+    return it->run(args);
 }

@@ -7,6 +7,7 @@
 #include "penfile/linepass.h"
 
 class CArchive;
+class CDC;
 
 // One line style: its passes in drawing order. It owns them.
 class CLineStyle : public std::vector<std::unique_ptr<CLinePass>> {
@@ -28,6 +29,9 @@ public:
 
     // Takes the pass at from out and inserts it at to (counted after the removal).
     void MovePass(int from, int to);
+
+    // Draws every pass in order with one shared pen cache (the renderer).
+    void Draw(CDC* dc, int x0, int x1, int y, COLORREF userColor, int userWidth) const;
 
     CLinePass& AddPass(CLinePass pass = {});
 };
