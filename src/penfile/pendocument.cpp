@@ -36,9 +36,9 @@ std::vector<std::uint16_t> ReadOffsetTable(CArchive& ar)
 
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-std::string FileError(const std::string& path, const QString& reason)
+std::string FileError(const char* action, const std::string& path, const QString& reason)
 {
-    return "Cannot use the file \"" + path + "\": " + reason.toStdString();
+    return std::string(action) + " \"" + path + "\": " + reason.toStdString();
 }
 
 } // namespace
@@ -105,6 +105,7 @@ CLineStyle* CPenDocument::LineStyleAt(int index) const
 void CPenDocument::Load(std::span<const std::uint8_t> bytes)
 {
     m_lineStyles.clear();
+    m_fileMagic.clear();
     // An empty file is not read at all: a document without line styles.
     if (bytes.empty())
         return;
@@ -113,6 +114,7 @@ void CPenDocument::Load(std::span<const std::uint8_t> bytes)
     ar.Read(magic, 4);
     if (magic[0] != 'P' || magic[1] != 'E' || magic[2] != 'N' || (magic[3] != '2' && magic[3] != 'S'))
         throw CArchiveException(CArchiveException::badIndex);
+    m_fileMagic.assign(magic, magic + 4);
     ar.Skip(2);   // the stored file length is not trusted
     const std::size_t fileLength = bytes.size();
     const std::vector<std::uint16_t> offsets = ReadOffsetTable(ar);
@@ -194,10 +196,10 @@ FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
 {
     QFile file(FromUtf8(path));
     if (!file.open(QIODevice::ReadOnly))
-        return {false, FileError(path, file.errorString())};
+        return {false, FileError("Cannot read", path, file.errorString())};
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {false, FileError(path, file.errorString())};
+        return {false, FileError("Cannot read", path, file.errorString())};
     try {
         doc.Load(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
     } catch (const CArchiveException&) {
@@ -212,15 +214,15 @@ FileResult WriteFileAtomically(const std::string& path, std::span<const std::uin
 {
     QSaveFile file(FromUtf8(path));
     if (!file.open(QIODevice::WriteOnly))
-        return {false, FileError(path, file.errorString())};
+        return {false, FileError("Cannot write", path, file.errorString())};
     const qint64 size = static_cast<qint64>(bytes.size());
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {false, FileError(path, reason)};
+        return {false, FileError("Cannot write", path, reason)};
     }
     if (!file.commit())
-        return {false, FileError(path, file.errorString())};
+        return {false, FileError("Cannot write", path, file.errorString())};
     return {};
 }
 

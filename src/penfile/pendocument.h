@@ -39,6 +39,9 @@ public:
     void Load(std::span<const std::uint8_t> bytes);
     // The whole file. Call CheckLimits first: content beyond the format's limits does not fit.
     std::vector<std::uint8_t> Store() const;
+    // The magic the loaded file had ("PEN2" or "PENS"); empty for a new document or an empty
+    // file. Saving always writes "PEN2".
+    const std::string& FileMagic() const { return m_fileMagic; }
     // A sentence naming the line style and the limit it exceeds, or nothing when all fits.
     std::optional<std::string> CheckLimits() const;
 
@@ -49,6 +52,7 @@ public:
 
 private:
     bool m_modified = false;
+    std::string m_fileMagic;
 };
 
 // Whole-file reading and writing with errors that name the file and the reason.

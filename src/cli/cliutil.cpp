@@ -1,0 +1,156 @@
+#include "cli/cliutil.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "cli/command.h"
+#include "penfile/pendocument.h"
+#include "platform/messages.h"
+
+namespace {
+
+bool Contains(std::initializer_list<std::string_view> list, std::string_view name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+void PrintLine(std::string_view text)
+{
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+} // namespace
+
+const std::string* CliArgs::Value(const std::string& name) const
+{
+    const auto it = values.find(name);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
+                                    std::initializer_list<std::string_view> valueOptions,
+                                    std::initializer_list<std::string_view> flagOptions, std::string& error)
+{
+    CliArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (Contains(flagOptions, name) && equals == std::string::npos) {
+            parsed.flags.insert(name);
+        } else if (Contains(valueOptions, name)) {
+            if (equals != std::string::npos) {
+                parsed.values[name] = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                parsed.values[name] = args[++i];
+            } else {
+                error = "option " + name + " needs a value";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+int CliUsageError(std::string_view command, std::string_view problem, std::string_view usage)
+{
+    CliFailure(command, problem);
+    PrintLine(usage);
+    return kExitError;
+}
+
+int CliFailure(std::string_view command, std::string_view problem)
+{
+    std::fprintf(stderr, "velmora-cli %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
+                 static_cast<int>(problem.size()), problem.data());
+    return kExitError;
+}
+
+std::optional<long> ParseCliInt(std::string_view text, long min, long max)
+{
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+int CliLoadResult::ExitCode() const
+{
+    switch (status) {
+    case Clean: return kExitOk;
+    case Damaged: return kExitFindings;
+    default: return kExitError;
+    }
+}
+
+CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc)
+{
+    CliLoadResult result;
+    CCapturingSink sink;
+    FileResult read;
+    {
+        CScopedMessageSink scope(sink);
+        read = ReadPenFile(path, doc);
+    }
+    result.messages = std::move(sink.messages);
+    if (!read.ok) {
+        result.status = CliLoadResult::Failed;
+        result.messages.push_back(read.message);
+    } else {
+        result.status = result.messages.empty() ? CliLoadResult::Clean : CliLoadResult::Damaged;
+    }
+    for (const std::string& message : result.messages)
+        PrintLine(message);
+    return result;
+}
+
+bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    const FileResult written = WriteFileAtomically(path, bytes);
+    if (!written.ok)
+        PrintLine(written.message);
+    return written.ok;
+}
+
+bool SavePenFileForCli(const std::string& path, const CPenDocument& doc)
+{
+    const FileResult written = WritePenFile(path, doc);
+    if (!written.ok)
+        PrintLine(written.message);
+    return written.ok;
+}
+
+std::string JsonQuote(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}

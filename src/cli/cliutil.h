@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPenDocument;
+
+// The pieces every velmora-cli command shares: options, loading a pen file the way the editor
+// opens one, and output files that are written whole or not at all.
+
+struct CliArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;   // --name VALUE
+    std::set<std::string> flags;                 // --name
+
+    bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+    // The option's value, or null when it was not given.
+    const std::string* Value(const std::string& name) const;
+};
+
+// Splits args into positional arguments and options ("--name VALUE" for valueOptions, "--name"
+// for flagOptions, "--name=VALUE" also accepted). An unknown option or a missing value gives
+// nothing and sets error to a sentence for the user.
+std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
+                                    std::initializer_list<std::string_view> valueOptions,
+                                    std::initializer_list<std::string_view> flagOptions, std::string& error);
+
+// Prints "velmora-cli COMMAND: problem" and the usage text to standard error; answers kExitError.
+int CliUsageError(std::string_view command, std::string_view problem, std::string_view usage);
+
+// Prints "velmora-cli COMMAND: problem" to standard error; answers kExitError.
+int CliFailure(std::string_view command, std::string_view problem);
+
+// A whole decimal number in [min, max], nothing else.
+std::optional<long> ParseCliInt(std::string_view text, long min, long max);
+
+struct CliLoadResult {
+    enum Status { Clean, Damaged, Failed };
+    Status status = Failed;
+    // The loading messages in the order the editor would show them; for Failed the one reason
+    // ("Unexpected file format." or why the file could not be read).
+    std::vector<std::string> messages;
+
+    // kExitOk, kExitFindings or kExitError.
+    int ExitCode() const;
+};
+
+// Loads path into doc as the editor opens a file. Every message also goes to standard error,
+// one per line.
+CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc);
+
+// Writes the bytes to path through a temporary file and a rename; on failure prints the reason
+// to standard error and answers false (the old file, if any, is left as it was).
+bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same for a whole pen file, as the editor's Save writes it (limits checked first).
+bool SavePenFileForCli(const std::string& path, const CPenDocument& doc);
+
+// text as a JSON string literal, quotes included.
+std::string JsonQuote(std::string_view text);
