@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "penfile/passcodes.h"
+#include "penfile/pendocument.h"
 
 namespace {
 
@@ -246,5 +247,18 @@ bool ConvertAllTicks(CLineStyle& style)
     bool changed = false;
     for (auto& pass : style)
         changed = ConvertPassTicks(*pass) || changed;
+    return changed;
+}
+
+bool ConvertAllLineStyles(CPenDocument& doc, const std::function<void(CLineStyle&)>& beforeStyle)
+{
+    bool changed = false;
+    for (auto& style : doc.m_lineStyles) {
+        if (beforeStyle)
+            beforeStyle(*style);
+        changed = ConvertAllTicks(*style) || changed;
+    }
+    if (changed)
+        doc.SetModifiedFlag();
     return changed;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include "penfile/linestyle.h"
+
+class CPenDocument;
 
 // Turns rows of Tick Marks one unit apart into filled polygons, working on the pass bytes alone.
 //
@@ -16,3 +20,7 @@ bool ConvertTicks(CLineStyle& style, int passIndex);
 
 // Converts every pass in order; true when any pass changed.
 bool ConvertAllTicks(CLineStyle& style);
+
+// Converts every line style of the file, each after beforeStyle (the editor closes its design
+// window there). Sets the modified flag and answers true when anything changed.
+bool ConvertAllLineStyles(CPenDocument& doc, const std::function<void(CLineStyle&)>& beforeStyle = {});

@@ -35,7 +35,9 @@ std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
     CliArgs parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+        // Short options such as "-o" count only when the command lists them.
+        const bool listed = Contains(valueOptions, arg.substr(0, arg.find('='))) || Contains(flagOptions, arg);
+        if (!listed && (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--")) {
             parsed.positional.push_back(arg);
             continue;
         }
