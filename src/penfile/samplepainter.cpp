@@ -93,14 +93,16 @@ QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight)
     return QSize(columns * kPenListColumnWidth, rows * itemHeight);
 }
 
+QSize PenListImageSize(int count, const QFont& font)
+{
+    return PenListSizeFor(count, std::min(count, kPenListDefaultRows), PenListItemHeight(font));
+}
+
 QImage RenderPenListImage(std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
                           QSize size)
 {
-    const int itemHeight = PenListItemHeight(QFont());
-    if (size.isEmpty()) {
-        const int count = static_cast<int>(styles.size());
-        size = PenListSizeFor(count, std::min(count, kPenListDefaultRows), itemHeight);
-    }
+    if (size.isEmpty())
+        size = PenListImageSize(static_cast<int>(styles.size()));
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setFont(QFont());

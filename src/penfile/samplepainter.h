@@ -66,9 +66,12 @@ void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::u
 // Client size that shows all count items in columns of rowsPerColumn items.
 QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight);
 
-// The list as an image of the given size; an empty size picks PenListSizeFor with
-// kPenListDefaultRows rows per column (fewer when there are fewer line styles).
+// The size that shows count items in columns of kPenListDefaultRows (fewer rows when there are
+// fewer line styles), with the item height of font.
 inline constexpr int kPenListDefaultRows = 20;
+QSize PenListImageSize(int count, const QFont& font = QFont());
+
+// The list as an image of the given size; an empty size picks PenListImageSize.
 QImage RenderPenListImage(std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
                           QSize size = {});
 
