@@ -1,0 +1,391 @@
+#include "design/layer.h"
+
+#include <algorithm>
+#include <span>
+
+#include "design/designfactory.h"
+#include "design/drawtoolsobject.h"
+#include "design/groupobjects.h"
+#include "design/lineobjects.h"
+#include "design/paintcontext.h"
+#include "design/propertyeditor.h"
+#include "design/shapeobject.h"
+#include "design/tickobjects.h"
+#include "penfile/passcodes.h"
+#include "platform/dc.h"
+#include "platform/strings.h"
+
+std::unique_ptr<CDesignObject> CreateDesignObject(std::uint8_t code, CLayer* layer, int pos)
+{
+    if (IsSettingCode(code))
+        return std::make_unique<CDrawToolsObject>(layer, pos);
+    switch (code) {
+    case PassCode::DrawToEnd:
+    case PassCode::DrawToEndShort: return std::make_unique<CDrawToEndObject>(layer, pos);
+    case PassCode::Draw: return std::make_unique<CDrawObject>(layer, pos);
+    case PassCode::Skip: return std::make_unique<CSkipObject>(layer, pos);
+    case PassCode::TickMark: return std::make_unique<CTickMarkObject>(layer, pos);
+    case PassCode::Loop: return std::make_unique<CLoopObject>(layer, pos);
+    case PassCode::AngleTickLeft: return std::make_unique<CAngleTickLeftObject>(layer, pos);
+    case PassCode::AngleTickRight: return std::make_unique<CAngleTickRightObject>(layer, pos);
+    case PassCode::SkipToEnd:
+    case PassCode::SkipToEndShort: return std::make_unique<CSkipToEndObject>(layer, pos);
+    case PassCode::PolygonBegin: return std::make_unique<CPolygonBeginObject>(layer, pos);
+    case PassCode::PolygonTick: return std::make_unique<CPolygonTickObject>(layer, pos);
+    case PassCode::PolylineBegin: return std::make_unique<CPolylineBeginObject>(layer, pos);
+    case PassCode::PolylinePoint: return std::make_unique<CPolylinePointObject>(layer, pos);
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+bool IsEndCode(std::uint8_t code)
+{
+    return code == PassCode::DrawToEnd || code == PassCode::DrawToEndShort || code == PassCode::SkipToEnd
+        || code == PassCode::SkipToEndShort;
+}
+
+bool IsToEndKind(int kind) { return kind == DesignKind::DrawToEnd || kind == DesignKind::SkipToEnd; }
+
+} // namespace
+
+CLayer::CLayer(std::vector<std::uint8_t>& bytes, ILayerCanvas& canvas)
+    : CDesignObject(this, -1), m_bytes(bytes), m_canvas(canvas)
+{
+    m_next = m_prev = this;
+    Decode();
+}
+
+CLayer::~CLayer()
+{
+    CDesignObject* o = m_next;
+    while (o != this) {
+        CDesignObject* next = o->m_next;
+        delete o;
+        o = next;
+    }
+}
+
+// Every complete code becomes an object, consecutive settings one Draw Tools object. A byte that
+// is no pass code, and a last code whose operands are missing, make nothing and stay in the pass
+// untouched: edits insert before them, so they never join a code. An unassigned byte ends a run
+// of settings, so that every run stays contiguous.
+void CLayer::Decode()
+{
+    CDesignObject* last = this;
+    ForEachCode(std::span<const std::uint8_t>(m_bytes), [&](const PassCodeAt& at) {
+        const int pos = static_cast<int>(at.pos);
+        if (at.complete) {
+            if (IsSettingCode(at.code) && last->GetKind() == DesignKind::DrawTools && last->GetEndPosition() == pos) {
+                static_cast<CDrawToolsObject*>(last)->AddSetting(pos);
+            } else if (std::unique_ptr<CDesignObject> object = CreateDesignObject(at.code, this, pos)) {
+                object.release()->LinkAfter(last);
+                last = last->m_next;
+                if (at.code == PassCode::Loop) {
+                    if (m_endMarker == nullptr)
+                        m_endMarker = last;
+                } else if (IsEndCode(at.code)) {
+                    if (m_endMarker == nullptr || m_endMarker->GetKind() == DesignKind::Loop)
+                        m_endMarker = last;
+                }
+            }
+        }
+        int extent[2];
+        last->GetExtent(extent);
+        m_top = std::max(m_top, extent[0] + 1);
+        m_bottom = std::max(m_bottom, 1 - extent[1]);
+    });
+    m_top = std::min(m_top, kMaxRows);
+    m_bottom = std::min(m_bottom, kMaxRows);
+    for (CDesignObject* o = m_next; o != this; o = o->m_next)
+        o->RebuildShape();
+    Select(this);
+}
+
+int CLayer::GetKind() const { return DesignKind::Layer; }
+int CLayer::GetNameId() const { return Ids::IDS_LAYER; }
+
+RECT CLayer::GetBounds(int) const
+{
+    return RECT{3, 3, GetLength() * kUnitPixels + 12, (m_top + m_bottom) * kUnitPixels + 12};
+}
+
+void CLayer::Describe(std::string& text) const { AppendValue(text, ", len: ", GetLength()); }
+
+int CLayer::GetLength() const
+{
+    int length = 0;
+    for (const CDesignObject* o = m_next; o != this; o = o->m_next)
+        length += o->GetLength();
+    return length;
+}
+
+int CLayer::GetPenWidth() const { return m_canvas.GetLineWidth(); }
+COLORREF CLayer::GetPenColor() const { return m_canvas.GetLineColor(); }
+COLORREF CLayer::GetBrushColor() const { return m_canvas.GetLineColor(); }
+
+std::vector<CDesignObject*> CLayer::GetObjects() const
+{
+    std::vector<CDesignObject*> objects;
+    for (CDesignObject* o = m_next; o != this; o = o->m_next)
+        objects.push_back(o);
+    return objects;
+}
+
+void CLayer::FindEndMarker()
+{
+    m_endMarker = nullptr;
+    for (CDesignObject* o = m_next; o != this; o = o->m_next) {
+        const int kind = o->GetKind();
+        if (kind == DesignKind::Loop && m_endMarker == nullptr)
+            m_endMarker = o;
+        else if (IsToEndKind(kind)) {
+            m_endMarker = o;
+            return;
+        }
+    }
+}
+
+bool CLayer::CanGrowBy(int n) const
+{
+    if (n <= 0)
+        return true;
+    const std::uint8_t code = m_endMarker != nullptr ? m_endMarker->GetCode() : 0;
+    const int reserve = code == PassCode::DrawToEnd || code == PassCode::SkipToEnd ? 1 : 0;
+    return m_bytes.size() + static_cast<std::size_t>(n + reserve) <= kMaxPassBytes;
+}
+
+int CLayer::InsertedByteCount(int code)
+{
+    switch (code) {
+    case PassCode::DrawToEnd:
+    case PassCode::Loop:
+    case PassCode::PenWidthUser:
+    case PassCode::SkipToEnd: return 1;
+    case PassCode::Draw:
+    case PassCode::TickMark:
+    case PassCode::AngleTickLeft:
+    case PassCode::AngleTickRight: return 2;
+    case PassCode::PolygonBegin: return 8;
+    case PassCode::PolygonTick: return 4;
+    case PassCode::PolylineBegin: return 6;
+    case PassCode::PolylinePoint: return 3;
+    default: return 0;
+    }
+}
+
+bool CLayer::HasRoomToInsert(int code) const
+{
+    int n = InsertedByteCount(code);
+    if (n == 0)
+        return false;
+    if (code == PassCode::DrawToEnd || code == PassCode::SkipToEnd)
+        ++n;
+    return CanGrowBy(n);
+}
+
+std::uint8_t CLayer::ByteAt(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_bytes.size() ? m_bytes[static_cast<std::size_t>(index)] : 0;
+}
+
+void CLayer::SetByteAt(int index, std::uint8_t value)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < m_bytes.size())
+        m_bytes[static_cast<std::size_t>(index)] = value;
+}
+
+void CLayer::InsertBytes(int index, const std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(index, 0)), m_bytes.size());
+    m_bytes.insert(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+}
+
+void CLayer::EraseBytes(int index, int count)
+{
+    const std::size_t from = std::min(static_cast<std::size_t>(std::max(index, 0)), m_bytes.size());
+    const std::size_t to = std::min(from + static_cast<std::size_t>(std::max(count, 0)), m_bytes.size());
+    m_bytes.erase(m_bytes.begin() + static_cast<std::ptrdiff_t>(from), m_bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// A removed object must not stay behind as the selection or the end marker.
+void CLayer::Forget(CDesignObject* object)
+{
+    if (m_selection == object)
+        m_selection = this;
+    if (m_endMarker == object)
+        m_endMarker = nullptr;
+}
+
+bool CLayer::ChangeRows(int& rows, int delta, bool atTop)
+{
+    const int n = rows + delta;
+    if (n < kMinRows || n > kMaxRows)
+        return false;
+    rows = n;
+    m_selRect = GetBounds(0);
+    m_canvas.ItemHeightChanged(*this, atTop, delta);
+    return true;
+}
+
+bool CLayer::ChangeTop(int delta) { return ChangeRows(m_top, delta, true); }
+bool CLayer::ChangeBottom(int delta) { return ChangeRows(m_bottom, delta, false); }
+
+int CLayer::ResizeBy(int delta, bool)
+{
+    if (delta == 0)
+        return 0;
+    CDesignObject* last = m_prev;
+    const int r = last->LimitGapChange(delta, true);
+    if (r == 0)
+        return 0;
+    const RECT old = m_selRect;
+    last->ChangeGap(r, true);
+    Select(this);
+
+    RECT strip{std::min(old.right, m_selRect.right), old.top, std::max(old.right, m_selRect.right), old.bottom};
+    // A marker drawing to the end moves with the end, and an Angle Tick '>' reaches back from it.
+    int widen = 0;
+    for (CDesignObject* o = m_prev; o != this; o = o->m_prev) {
+        if (IsToEndKind(o->GetKind())) {
+            widen = kUnitPixels;
+            for (CDesignObject* t = m_prev; t != o; t = t->m_prev)
+                if (t->GetKind() == DesignKind::AngleTickRight)
+                    widen = std::max(widen, t->GetBounds(t->GetX()).Width());
+            break;
+        }
+    }
+    strip.left -= widen;
+    m_canvas.InvalidateLayerRect(*this, strip);
+    m_canvas.UpdateHorizontalExtent();
+    if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
+        m_endMarker->UpdateTailLength();
+    m_canvas.LayerChanged(*this);
+    return r;
+}
+
+int CLayer::HitTest(const RECT& bounds, POINT point) const
+{
+    if (!(point.y > bounds.top - 2 && point.y < bounds.bottom + 2))
+        return HitPart::None;
+    if (point.x > bounds.right - 2 && point.x < bounds.right + 2)
+        return HitPart::RightEdge;
+    if (point.y > bounds.top - 2 && point.y < bounds.top + 2)
+        return HitPart::TopEdge;
+    if (point.y > bounds.bottom - 2 && point.y < bounds.bottom + 2)
+        return HitPart::BottomEdge;
+    return HitPart::None;
+}
+
+void CLayer::Select(CDesignObject* object)
+{
+    m_selection = object;
+    m_selRect = object->GetBounds(object == this ? 0 : object->GetX());
+    m_statusText = LoadString(object->GetNameId());
+    object->Describe(m_statusText);
+}
+
+void CLayer::SelectAndRepaint(CDesignObject* object)
+{
+    QRegion old;
+    SelectionFrameRegion(old);
+    Select(object);
+    QRegion now;
+    SelectionFrameRegion(now);
+    m_canvas.InvalidateLayerRgn(*this, old.united(now));
+}
+
+namespace {
+QRect Grown(const RECT& r, int by) { return ToQRect(RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}); }
+} // namespace
+
+void CLayer::SelectionRegion(QRegion& region) const { region = QRegion(Grown(m_selRect, 3)); }
+
+void CLayer::SelectionFrameRegion(QRegion& region) const
+{
+    region = QRegion(Grown(m_selRect, 3));
+    if (!m_selRect.IsEmpty())
+        region = region.subtracted(QRegion(ToQRect(m_selRect)));
+}
+
+void CLayer::RepaintRow()
+{
+    RECT row = GetBounds(0);
+    row.right = 32000;
+    m_canvas.InvalidateLayerRect(*this, row);
+}
+
+void CLayer::Changed()
+{
+    RepaintRow();
+    m_canvas.UpdateHorizontalExtent();
+    if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
+        m_endMarker->UpdateTailLength();
+    m_canvas.LayerChanged(*this);
+}
+
+void CLayer::PaintObjects(LayerPaintContext& context) const
+{
+    CDC& dc = context.GetDC();
+    COLORREF current = m_canvas.GetLineColor();
+    HGDIOBJ brush = dc.CreateSolidBrush(current);
+    const HGDIOBJ previous = dc.SelectObject(brush);
+    int x = 0;
+    for (const CDesignObject* o = m_next; o != this; o = o->GetNext()) {
+        if (o->GetKind() == DesignKind::DrawTools && o->GetPenColor() != current) {
+            current = o->GetPenColor();
+            const HGDIOBJ replacement = dc.CreateSolidBrush(current);
+            dc.SelectObject(replacement);
+            dc.DeleteObject(brush);
+            brush = replacement;
+        }
+        o->Paint(context, x);
+        x += o->GetLength();
+    }
+    dc.SelectObject(previous);
+    dc.DeleteObject(brush);
+}
+
+void CLayer::PaintSelectionFrame(LayerPaintContext& context, COLORREF color) const
+{
+    QRegion frame;
+    SelectionFrameRegion(frame);
+    context.GetDC().FillRgn(frame.translated(0, context.GetItemTop()), color);
+}
+
+void CLayer::EditLayerProperties(bool showSkips)
+{
+    if (IPropertyEditor* editor = GetPropertyEditor())
+        editor->EditLayer(*this, showSkips);
+}
+
+void CLayer::ApplyLayerProperties(int selIndex, int length, int top, int bottom)
+{
+    if (selIndex >= 0) {
+        int k = 0;
+        for (CDesignObject* o = m_next; o != this; o = o->m_next) {
+            if (o->GetKind() == DesignKind::Skip)
+                continue;
+            if (k++ == selIndex) {
+                SelectAndRepaint(o);
+                break;
+            }
+        }
+    }
+    top = std::clamp(top, kMinRows, kMaxRows);
+    bottom = std::clamp(bottom, kMinRows, kMaxRows);
+    if (top != m_top || bottom != m_bottom) {
+        const int topDelta = top - m_top;
+        m_top = top;
+        m_selRect = GetBounds(0);
+        m_canvas.ItemHeightChanged(*this, true, topDelta);
+        const int bottomDelta = bottom - m_bottom;
+        m_bottom = bottom;
+        m_selRect = GetBounds(0);
+        m_canvas.ItemHeightChanged(*this, false, bottomDelta);
+    }
+    const int delta = length - GetLength();
+    if (delta != 0)
+        ResizeBy(delta);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "design/designobject.h"
+#include "design/layercanvas.h"
+
+// The design image of one pass: decodes the bytes into a ring of objects, is the ring's
+// sentinel, and keeps the per-layer state of the canvas (selection, rows shown).
+class CLayer : public CDesignObject {
+public:
+    static constexpr int kMinRows = 4;
+    static constexpr int kMaxRows = 15;
+    // The pen the Loop is drawn with, shared by every layer: solid, thinnest, pure red.
+    static constexpr COLORREF kLoopPenColor = RGB(255, 0, 0);
+    static constexpr int kLoopPenWidth = 0;
+
+    // Decodes the pass. The bytes stay owned by the line style and must outlive the layer.
+    CLayer(std::vector<std::uint8_t>& bytes, ILayerCanvas& canvas);
+    ~CLayer() override;
+
+    int GetKind() const override;
+    int GetNameId() const override;
+    int GetByteCount() const override { return 1; }
+    RECT GetBounds(int x) const override;
+    void Describe(std::string& text) const override;
+    int GetLength() const override;
+    int GetPenWidth() const override;
+    COLORREF GetPenColor() const override;
+    COLORREF GetBrushColor() const override;
+    int ResizeBy(int delta, bool moveFollowing = false) override;
+    bool ChangeTop(int delta) override;
+    bool ChangeBottom(int delta) override;
+    int HitTest(const RECT& bounds, POINT point) const override;
+    int GetEndPosition() const override { return 0; }
+    bool EditProperties() override { return false; }
+
+    int GetWidth() const { return GetLength() * kUnitPixels + 14; }
+    int GetTop() const { return m_top; }
+    int GetBottom() const { return m_bottom; }
+    std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
+    ILayerCanvas& GetCanvas() const { return m_canvas; }
+    bool IsEmpty() const { return m_next == this; }
+    // The objects in ring order (a copy, safe to walk while removing).
+    std::vector<CDesignObject*> GetObjects() const;
+
+    // The end marker: a Draw to End or Skip to End, else the first Loop; null without one.
+    CDesignObject* GetEndMarker() const { return m_endMarker; }
+    void SetEndMarker(CDesignObject* marker) { m_endMarker = marker; }
+    void FindEndMarker();
+
+    // The pass-length limit. Growing edits are refused unless the grown pass still fits, with
+    // one byte kept free for the tail length of a short end marker.
+    bool CanGrowBy(int n) const;
+    // Bytes InsertAfter(code) adds; a Begin counts with its first point, as the editor adds both.
+    static int InsertedByteCount(int code);
+    // Whether InsertAfter(code) fits (an end marker counts with its tail-length byte).
+    bool HasRoomToInsert(int code) const;
+
+    // Bounds-checked access to the pass bytes: 0 and no write outside the pass.
+    std::uint8_t ByteAt(int index) const;
+    void SetByteAt(int index, std::uint8_t value);
+
+    // Selection, status text and the repaint notices.
+    CDesignObject* GetSelection() const { return m_selection; }
+    const RECT& GetSelRect() const { return m_selRect; }
+    const std::string& GetStatusText() const { return m_statusText; }
+    POINT m_dragAnchor;
+    void Select(CDesignObject* object);
+    void SelectAndRepaint(CDesignObject* object);
+    void SelectionRegion(QRegion& region) const;
+    void SelectionFrameRegion(QRegion& region) const;
+    void RepaintRow();
+    // The ending step of every edit that changed bytes: repaint, extent, tail length, notice.
+    void Changed();
+
+    // Paints every object with the brush of the pen colour in effect, switched at Draw Tools.
+    void PaintObjects(LayerPaintContext& context) const;
+    // Fills the 3-pixel frame around the selection rectangle.
+    void PaintSelectionFrame(LayerPaintContext& context, COLORREF color) const;
+
+    // Layer Property dialog: through the editor's hook; then the dialog's values are applied.
+    void EditLayerProperties(bool showSkips);
+    // selIndex counts the objects that are not Skips (-1 = none).
+    void ApplyLayerProperties(int selIndex, int length, int top, int bottom);
+
+private:
+    friend class CDesignObject;
+    friend class CDrawToolsObject;
+    void Decode();
+    void Forget(CDesignObject* object);
+    void InsertBytes(int index, const std::vector<std::uint8_t>& bytes);
+    void EraseBytes(int index, int count);
+    bool ChangeRows(int& rows, int delta, bool atTop);
+
+    std::vector<std::uint8_t>& m_bytes;
+    std::string m_statusText;
+    ILayerCanvas& m_canvas;
+    CDesignObject* m_selection = nullptr;
+    CDesignObject* m_endMarker = nullptr;
+    RECT m_selRect;
+    int m_top = kMinRows;
+    int m_bottom = kMinRows;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QRegion>
+
+#include "platform/geometry.h"
+
+class CLayer;
+
+// What a layer needs of the canvas that shows it: the user line colour and width it draws with,
+// and the notices it sends after it changed. Rectangles and regions are in layer pixels.
+// The design canvas implements it with a window; a layer built for a check or a test gets a
+// canvas without one.
+class ILayerCanvas {
+public:
+    virtual ~ILayerCanvas() = default;
+
+    virtual COLORREF GetLineColor() const = 0;
+    virtual int GetLineWidth() const = 0;
+
+    virtual void InvalidateLayerRect(const CLayer& layer, const RECT& rect) = 0;
+    virtual void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) = 0;
+    virtual void UpdateHorizontalExtent() = 0;
+    // The layer's top (atTop) or bottom row count changed by delta.
+    virtual void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) = 0;
+    // The pass bytes of the layer changed (the view repaints its sample and marks the document).
+    virtual void LayerChanged(const CLayer& layer) = 0;
+};
+
+// A canvas without a window: colour and width only, and a count of the notices it received.
+class CHeadlessCanvas : public ILayerCanvas {
+public:
+    COLORREF m_lineColor = RGB(0, 0, 255);
+    int m_lineWidth = 1;
+
+    int m_invalidations = 0;
+    int m_extentUpdates = 0;
+    int m_heightChanges = 0;
+    int m_changes = 0;
+
+    COLORREF GetLineColor() const override { return m_lineColor; }
+    int GetLineWidth() const override { return m_lineWidth; }
+    void InvalidateLayerRect(const CLayer&, const RECT&) override { ++m_invalidations; }
+    void InvalidateLayerRgn(const CLayer&, const QRegion&) override { ++m_invalidations; }
+    void UpdateHorizontalExtent() override { ++m_extentUpdates; }
+    void ItemHeightChanged(const CLayer&, bool, int) override { ++m_heightChanges; }
+    void LayerChanged(const CLayer&) override { ++m_changes; }
+};

@@ -1,0 +1,122 @@
+#include "design/shapeobject.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "design/layer.h"
+#include "design/paintcontext.h"
+
+RECT CellBlock(int c, int r, int w, int h)
+{
+    return RECT{c * kUnitPixels + kGridMargin, r * kUnitPixels + kGridMargin, (c + w) * kUnitPixels + kGridMargin,
+                (r + h) * kUnitPixels + kGridMargin};
+}
+
+namespace {
+
+void Unite(QRegion& region, const RECT& r)
+{
+    if (!r.IsEmpty())
+        region += QRegion(ToQRect(r));
+}
+
+// Rounds a / b to the nearest whole number, halves away from zero; b > 0.
+int RoundDiv(int a, int b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
+
+} // namespace
+
+RECT CShapeObject::GetBounds(int x) const
+{
+    QRegion placed;
+    GetShapeAt(placed, x, m_layer->GetTop());
+    if (placed.isEmpty())
+        return RECT{0, 0, -1, -1};
+    RECT box = FromQRect(placed.boundingRect());
+    --box.left;
+    --box.top;
+    return box;
+}
+
+void CShapeObject::GetShapeAt(QRegion& region, int x, int top) const
+{
+    region = m_shape.translated(x * kUnitPixels, top * kUnitPixels);
+}
+
+void CShapeObject::Paint(LayerPaintContext& context, int x) const
+{
+    context.PaintShapeAt(m_shape, x, m_layer->GetTop());
+}
+
+void CShapeObject::AddCells(int c, int r, int w, int h, QRegion* extra, bool down)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    Unite(m_shape, CellBlock(c, r, w, h));
+    if (extra != nullptr)
+        Unite(*extra, down ? CellBlock(c, r + h, w, 1000) : CellBlock(c, r - 1000, w, 1000));
+}
+
+void CShapeObject::AddHorizontalRun(int c, int r, int len, int w, QRegion* extra, bool down)
+{
+    const int half = HalfPen(w);
+    AddCells(c - half, r - half, w == 1 ? len : len + w, w, extra, down);
+}
+
+void CShapeObject::AddVerticalRun(int c, int r, int len, int w, QRegion* extra, bool down)
+{
+    int start = r;
+    if (len < 0) {
+        start = r + len + 1;
+        len = -len;
+    }
+    const int half = HalfPen(w);
+    AddCells(c - half, start - half, w, w == 1 ? len : len + w, extra, down);
+}
+
+// A digital line of max(|dx|, |dy|) points without its end point: the major axis advances one
+// unit per point, the minor axis follows the rounded ideal line.
+void CShapeObject::AddLine(int c, int v, int dx, int dy, int w, QRegion* extra, bool down)
+{
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    if (n == 0)
+        return;
+    const auto column = [&](int i) { return c + RoundDiv(i * dx, n); };
+    const auto row = [&](int i) { return -v + RoundDiv(-i * dy, n); };
+    if (std::abs(dy) > std::abs(dx)) {
+        int q = v;
+        int i = 0;
+        while (i < n) {
+            const int col = column(i);
+            int k = 0;
+            while (i + k < n && column(i + k) == col)
+                ++k;
+            AddVerticalRun(col, -q, dy > 0 ? -k : k, w, extra, down);
+            q = dy > 0 ? q + k : q - k;
+            i += k;
+        }
+    } else {
+        int start = c;
+        int i = 0;
+        while (i < n) {
+            const int r = row(i);
+            int k = 0;
+            while (i + k < n && row(i + k) == r)
+                ++k;
+            AddHorizontalRun(start, r, k, w, extra, down);
+            start += k;
+            i += k;
+        }
+    }
+}
+
+int EdgeHitTest(const RECT& bounds, POINT point)
+{
+    const auto near = [](int a, int b) { return a - b > -2 && a - b < 2; };
+    if (!(point.x > bounds.left && point.x < bounds.right))
+        return HitPart::None;
+    if (near(point.y, bounds.top))
+        return HitPart::TopEdge;
+    if (near(point.y, bounds.bottom))
+        return HitPart::BottomEdge;
+    return bounds.Contains(point) ? HitPart::Inside : HitPart::None;
+}
