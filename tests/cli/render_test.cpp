@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "cli/command.h"
+#include "cli_runner.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const QColor kGrey(192, 192, 192);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// Line styles 0 and 1 empty, 2 a solid line.
+const Bytes kNewDocument = {'P', 'E', 'N', '2', 26, 0, 3, 0, 14, 0, 17, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 1, 0};
+// Line style 0 dashes 2, 5, 3, 5; line style 1 points past the end of the file.
+const Bytes kDamaged = {'P', 'E', 'N', '2', 0, 0, 2, 0, 12, 0, 99, 0, 1, 0, 0, 5, 2, 5, 3, 5, 0};
+
+class CliRender : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return m_dir.path().toStdString() + "/" + name; }
+    std::string Input(const Bytes& bytes, const char* name = "in.pen") const
+    {
+        const std::string path = Path(name);
+        WriteTestFile(path, bytes);
+        return path;
+    }
+    static QImage Load(const std::string& path) { return QImage(QString::fromStdString(path)); }
+
+    QTemporaryDir m_dir;
+};
+
+// How many pixels of row y have colour c.
+int CountInRow(const QImage& image, int y, const QColor& c)
+{
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixelColor(x, y) == c;
+    return n;
+}
+
+bool HasDarkPixel(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y).lightness() < 100)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(CliRender, NewDocumentAsThePenListShowsIt)
+{
+    const std::string out = Path("list.png");
+    const CliRun run = RunCli({"render", Input(kNewDocument), out});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const QImage image = Load(out);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.width(), 120);
+    ASSERT_EQ(image.height() % 3, 0);
+    const int h = image.height() / 3;
+    for (int cell = 0; cell < 3; ++cell) {
+        SCOPED_TRACE(cell);
+        const int lineY = cell * h + h / 2;
+        // Every cell shows its number; only cell 2 a line, red, one pixel, from 30 to 10 before the right.
+        EXPECT_TRUE(HasDarkPixel(image, QRect(2, cell * h, 26, h)));
+        EXPECT_EQ(CountInRow(image, lineY, kRed), cell == 2 ? 80 : 0);
+        EXPECT_EQ(image.pixelColor(60, lineY - 1), kGrey);
+        EXPECT_EQ(image.pixelColor(60, lineY + 1), kGrey);
+    }
+    EXPECT_EQ(image.pixelColor(30, 2 * h + h / 2), kRed);
+    EXPECT_EQ(image.pixelColor(110, 2 * h + h / 2), kGrey);
+    // No cell is selected: the frames are drawn in the background colour.
+    EXPECT_EQ(image.pixelColor(0, 0), kGrey);
+    EXPECT_EQ(image.pixelColor(119, image.height() - 1), kGrey);
+}
+
+TEST_F(CliRender, OptionsChangeColoursWidthAndSize)
+{
+    const std::string out = Path("list.png");
+    const CliRun run = RunCli({"render", Input(kNewDocument), out, "--color", "#00ff00", "--background", "#102030",
+                               "--width", "3", "--size", "250x100"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const QImage image = Load(out);
+    ASSERT_EQ(image.size(), QSize(250, 100));
+    EXPECT_EQ(image.pixelColor(200, 90), QColor(0x10, 0x20, 0x30));
+    int greenRows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        greenRows += image.pixelColor(60, y) == QColor(0, 255, 0);
+    EXPECT_EQ(greenRows, 3);
+}
+
+TEST_F(CliRender, OneStyleAsTheSampleStrip)
+{
+    const std::string out = Path("strip.png");
+    const CliRun run = RunCli({"render", Input(kNewDocument), out, "--style", "2"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const QImage image = Load(out);
+    ASSERT_EQ(image.height(), 35);
+    // From 5 to 5 before the right edge, at half the height.
+    EXPECT_EQ(CountInRow(image, 17, kBlue), image.width() - 10);
+    EXPECT_EQ(image.pixelColor(5, 17), kBlue);
+    EXPECT_EQ(image.pixelColor(4, 17), kGrey);
+    EXPECT_EQ(CountInRow(image, 16, kBlue), 0);
+
+    // An empty line style gives an empty strip.
+    ASSERT_EQ(RunCli({"render", Input(kNewDocument), out, "--style", "0", "--size", "64x20"}).exitCode, kExitOk);
+    const QImage empty = Load(out);
+    ASSERT_EQ(empty.size(), QSize(64, 20));
+    EXPECT_EQ(CountInRow(empty, 10, kGrey), 64);
+}
+
+TEST_F(CliRender, SvgIsAWellFormedDrawingOfTheRequestedSize)
+{
+    const std::string out = Path("list.svg");
+    const CliRun run = RunCli({"render", Input(kNewDocument), out, "--size", "240x48"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const Bytes bytes = ReadTestFile(out);
+    QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    bool sawSvg = false;
+    bool sawRed = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("svg")) {
+            sawSvg = true;
+            EXPECT_EQ(xml.attributes().value(QLatin1String("viewBox")).toString(), QStringLiteral("0 0 240 48"));
+        }
+        if (xml.isStartElement() && xml.attributes().value(QLatin1String("stroke")) == QLatin1String("#ff0000"))
+            sawRed = true;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(sawSvg);
+    EXPECT_TRUE(sawRed);
+}
+
+TEST_F(CliRender, DamagedFileIsDrawnAsLoadedWithItsMessage)
+{
+    const std::string out = Path("list.png");
+    const CliRun run = RunCli({"render", Input(kDamaged), out});
+    EXPECT_EQ(run.exitCode, kExitFindings);
+    EXPECT_NE(run.err.find("Pen 1 has wrong offset: 63"), std::string::npos) << run.err;
+    const QImage image = Load(out);
+    ASSERT_FALSE(image.isNull());
+    const int h = image.height() / 2;
+    EXPECT_EQ(CountInRow(image, h / 2, kRed), 40);   // eight dashes of 5 between 30 and 110
+}
+
+TEST_F(CliRender, FailuresWriteNothingAndKeepAnOldOutput)
+{
+    const std::string out = Path("old.png");
+    const Bytes old = {'o', 'l', 'd'};
+    WriteTestFile(out, old);
+    const std::string in = Input(kNewDocument);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing input", {"render", Path("nothing.pen"), out}, "nothing.pen"},
+        {"not a pen file", {"render", Input({'x', 'y', 'z', 'w', 0, 0, 0, 0, 0}, "bad.pen"), out},
+         "Unexpected file format."},
+        {"no such line style", {"render", in, out, "--style", "3"}, "no line style 3"},
+        {"bad colour", {"render", in, out, "--color", "red"}, "#RRGGBB"},
+        {"bad background", {"render", in, out, "--background", "#12345"}, "#RRGGBB"},
+        {"width out of range", {"render", in, out, "--width", "8"}, "--width"},
+        {"bad size", {"render", in, out, "--size", "0x10"}, "--size"},
+        {"huge size", {"render", in, out, "--size", "100000x10"}, "--size"},
+        {"unknown format", {"render", in, Path("out.bmp")}, ".png or .svg"},
+        {"missing output", {"render", in}, "expected IN and OUT"},
+        {"unknown option", {"render", in, out, "--colour", "#ffffff"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = RunCli(c.args);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadTestFile(out), old);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("out.bmp"))));
+
+    // A directory that does not exist: an error, and no stray temporary file anywhere near.
+    const CliRun run = RunCli({"render", in, Path("no/such/dir/list.png")});
+    EXPECT_EQ(run.exitCode, kExitError);
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);   // in, bad, old
+}
+
+TEST_F(CliRender, HelpNamesTheOptions)
+{
+    const CliRun run = RunCli({"render", "--help"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    for (const char* option : {"--style", "--color", "--width", "--background", "--size"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
