@@ -162,6 +162,7 @@ std::optional<std::string> CPenDocument::CheckLimits() const
         return "The file has " + std::to_string(m_lineStyles.size()) + " line styles; a pen file holds at most "
             + std::to_string(kMaxLineStyles) + ".";
     std::size_t total = 8 + 2 * m_lineStyles.size();
+    std::optional<std::size_t> firstBeyond;
     for (std::size_t i = 0; i < m_lineStyles.size(); ++i) {
         const CLineStyle& style = *m_lineStyles[i];
         for (std::size_t p = 0; p < style.size(); ++p)
@@ -171,12 +172,15 @@ std::optional<std::string> CPenDocument::CheckLimits() const
                     + std::to_string(kMaxPassBytes) + ".";
         if (style.NonEmptyPassCount() > kMaxNonEmptyPasses)
             return "Line style " + std::to_string(i) + " has " + std::to_string(style.NonEmptyPassCount())
-                + " passes; a line style holds at most " + std::to_string(kMaxNonEmptyPasses) + ".";
+                + " non-empty passes; a line style holds at most " + std::to_string(kMaxNonEmptyPasses) + ".";
         total += style.RecordSizeUnbounded();
+        if (total > kMaxFileBytes && !firstBeyond)
+            firstBeyond = i;
     }
-    if (total > kMaxFileBytes)
+    if (firstBeyond)
         return "The file would be " + std::to_string(total) + " bytes long; a pen file holds at most "
-            + std::to_string(kMaxFileBytes) + " bytes.";
+            + std::to_string(kMaxFileBytes) + " bytes (line style " + std::to_string(*firstBeyond)
+            + " is the first that does not fit).";
     return std::nullopt;
 }
 
