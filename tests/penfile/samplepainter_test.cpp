@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "penfile/linestyle.h"
+#include "penfile/samplepainter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+CLineStyle StyleOf(const Bytes& pass)
+{
+    CLineStyle style;
+    style.AddPass(CLinePass(pass.begin(), pass.end()));
+    return style;
+}
+
+// A 3 x 2 sheet of cells painted on a white image, so what a cell leaves untouched stays white.
+struct Sheet {
+    static constexpr int kItemHeight = 20;
+    QImage image{3 * kPenListColumnWidth, 2 * kItemHeight, QImage::Format_RGB32};
+    Sheet() { image.fill(Qt::white); }
+    QRect Cell(int index) const { return PenListItemRect(index, 2, kItemHeight); }
+};
+
+} // namespace
+
+TEST(SamplePainter, ItemsRunDownColumnsOf120Pixels)
+{
+    EXPECT_EQ(PenListItemRect(0, 4, 16), QRect(0, 0, 120, 16));
+    EXPECT_EQ(PenListItemRect(3, 4, 16), QRect(0, 48, 120, 16));
+    EXPECT_EQ(PenListItemRect(4, 4, 16), QRect(120, 0, 120, 16));
+    EXPECT_EQ(PenListRowsPerColumn(50, 16), 3);
+    EXPECT_EQ(PenListRowsPerColumn(5, 16), 1);
+    EXPECT_EQ(PenListSizeFor(7, 3, 16), QSize(360, 48));
+    EXPECT_EQ(PenListSizeFor(0, 3, 16), QSize(120, 48));
+    EXPECT_GE(PenListItemHeight(QFont()), kPenListMinItemHeight);
+}
+
+TEST(SamplePainter, SelectedCellHasAHighlightFrameInsideTheCell)
+{
+    Sheet sheet;
+    PenListSettings settings;
+    settings.highlightColor = RGB(0, 0, 128);
+    const CLineStyle style = StyleOf({1});
+    const QRect cell = sheet.Cell(2);   // second column, top
+    {
+        QPainter painter(&sheet.image);
+        PaintPenListCell(painter, cell, 2, style, settings, true);
+    }
+    const QColor navy(0, 0, 128);
+    for (const QPoint p : {cell.topLeft(), cell.topLeft() + QPoint(1, 1), cell.topRight(), cell.bottomLeft(),
+                           cell.bottomRight(), cell.bottomRight() - QPoint(1, 1), QPoint(cell.center().x(), cell.top())})
+        EXPECT_EQ(sheet.image.pixelColor(p), navy) << p.x() << "," << p.y();
+    EXPECT_NE(sheet.image.pixelColor(cell.topLeft() + QPoint(2, 2)), navy);
+    // Nothing outside the cell.
+    EXPECT_EQ(sheet.image.pixelColor(cell.left() - 1, cell.top()), QColor(Qt::white));
+    EXPECT_EQ(sheet.image.pixelColor(cell.left(), cell.bottom() + 1), QColor(Qt::white));
+
+    // Unselected, the same frame is wiped in the background colour.
+    {
+        QPainter painter(&sheet.image);
+        PaintPenListCellFrame(painter, cell, settings, false);
+    }
+    EXPECT_EQ(sheet.image.pixelColor(cell.topLeft()), ToQColor(settings.bkColor));
+    EXPECT_EQ(sheet.image.pixelColor(cell.bottomRight()), ToQColor(settings.bkColor));
+}
+
+TEST(SamplePainter, SampleIsClippedToItsCell)
+{
+    Sheet sheet;
+    // Ticks 15 above and below, and a polygon reaching below the cell and far past the line's end.
+    const CLineStyle style = StyleOf({3, 10, 4, 0xFF, 16, 1, 8, 30, 17, 200, 8, 30});
+    const QRect cell = sheet.Cell(2);
+    {
+        QPainter painter(&sheet.image);
+        PaintPenListCell(painter, cell, 2, style, PenListSettings{}, false);
+    }
+    bool drewInside = false;
+    for (int y = 0; y < sheet.image.height(); ++y)
+        for (int x = 0; x < sheet.image.width(); ++x) {
+            const bool red = sheet.image.pixelColor(x, y) == QColor(255, 0, 0);
+            if (cell.contains(x, y))
+                drewInside |= red;
+            else
+                ASSERT_EQ(sheet.image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+        }
+    EXPECT_TRUE(drewInside);
+}
+
+TEST(SamplePainter, StripFillsItsBackgroundAndDrawsAtHalfHeight)
+{
+    QImage image(100, kSampleStripClientHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    SampleStripSettings settings;
+    settings.bkColor = RGB(10, 20, 30);
+    {
+        QPainter painter(&image);
+        PaintSampleStrip(painter, image.rect(), nullptr, settings);
+    }
+    EXPECT_EQ(image.pixelColor(50, 17), QColor(10, 20, 30));   // no line style: background only
+
+    const CLineStyle style = StyleOf({6, 3, 1});
+    {
+        QPainter painter(&image);
+        PaintSampleStrip(painter, image.rect(), &style, settings);
+    }
+    for (int y = 15; y <= 19; ++y)
+        EXPECT_EQ(image.pixelColor(50, y) == QColor(0, 0, 255), y >= 16 && y <= 18) << y;
+}
