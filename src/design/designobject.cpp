@@ -9,11 +9,26 @@
 #include "design/lineobjects.h"
 #include "design/propertyeditor.h"
 #include "penfile/passcodes.h"
+#include "platform/strings.h"
 
 void AppendValue(std::string& text, const char* label, int value)
 {
     text += label;
     text += std::to_string(value);
+}
+
+std::string StatusTextOf(const CDesignObject& object)
+{
+    std::string text = LoadString(object.GetNameId());
+    object.Describe(text);
+    return text;
+}
+
+std::string DescribeInWords(const CDesignObject& object)
+{
+    if (object.GetKind() == DesignKind::Skip)
+        return "SKIP, Len: " + std::to_string(object.GetLength());
+    return StatusTextOf(object);
 }
 
 RECT CDesignObject::GetBounds(int x) const

@@ -151,3 +151,8 @@ RECT CellBlock(int c, int r, int w, int h);
 
 // Appends "%s%d" as the status texts do.
 void AppendValue(std::string& text, const char* label, int value);
+
+// The status-bar text of an object: its display name followed by its details.
+std::string StatusTextOf(const CDesignObject& object);
+// One object in words: its status text, or "SKIP, Len: n" for a Skip, which has no name.
+std::string DescribeInWords(const CDesignObject& object);

@@ -282,8 +282,7 @@ void CLayer::Select(CDesignObject* object)
 {
     m_selection = object;
     m_selRect = object->GetBounds(object == this ? 0 : object->GetX());
-    m_statusText = LoadString(object->GetNameId());
-    object->Describe(m_statusText);
+    m_statusText = StatusTextOf(*object);
 }
 
 void CLayer::SelectAndRepaint(CDesignObject* object)
