@@ -1,2 +1,8 @@
-// Anchor so the resource library is never empty.
-int velmoraResourcesAnchor = 0;
+#include <QtCore/qglobal.h>
+
+// The resources live in a static library: nothing would pull their registration in without a
+// call from the program.
+void VelmoraInitResources()
+{
+    Q_INIT_RESOURCE(velmora);
+}

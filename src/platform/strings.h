@@ -54,6 +54,17 @@ inline constexpr int IDS_CHECK_MISSING_SEPARATOR = 32814;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_PENTYPE = 129;
 inline constexpr int AFX_IDS_APP_TITLE = 57344;
+inline constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+inline constexpr int AFX_IDP_ASK_TO_SAVE = 61699;
+inline constexpr int IDS_ABOUT_TITLE = 33100;
+inline constexpr int IDS_ABOUT_VERSION = 33101;
+inline constexpr int IDS_LINE_WIDTH_TITLE = 33102;
+inline constexpr int IDS_LINE_WIDTH_LABEL = 33103;
+inline constexpr int IDS_TOOLBAR_SUFFIX = 33104;
+inline constexpr int IDS_ALL_FILES_FILTER = 33105;
+inline constexpr int IDS_RECENT_FILE = 33106;
+inline constexpr int IDS_HELP_TITLE = 33107;
+// Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 
 // The text of a string id; empty for an unknown id.

@@ -1,0 +1,160 @@
+#include "app/application.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QDir>
+
+#include "app/aboutdlg.h"
+#include "app/doctemplate.h"
+#include "app/helpwindow.h"
+#include "app/mainframe.h"
+#include "app/resources.h"
+#include "app/vurerdoc.h"
+#include "editor/commandids.h"
+
+using namespace Cmd;
+
+CLineStylesApp::CLineStylesApp(AppOptions options)
+    : m_options(std::move(options)), m_recentFiles(m_options.settingsPath, kRecentFileCount)
+{
+    VelmoraInitResources();
+}
+
+CLineStylesApp::~CLineStylesApp()
+{
+    if (m_helpWindow)
+        delete m_helpWindow.data();
+}
+
+QString CLineStylesApp::DefaultSettingsPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("velmora.ini"));
+}
+
+bool CLineStylesApp::InitInstance(const QStringList& arguments)
+{
+    m_recentFiles.Load();
+    m_mainFrame = std::make_unique<CMainFrame>(this);
+    m_template = new CVurErDocTemplate(m_mainFrame.get());
+    connect(m_template, &CVurErDocTemplate::recentFileUsed, this, &CLineStylesApp::AddRecentFile);
+    connect(m_template, &CVurErDocTemplate::documentsChanged, m_mainFrame.get(), &CMainFrame::RequestUpdateUI);
+    connect(m_mainFrame.get(), &CMainFrame::filesDropped, this, &CLineStylesApp::OpenFiles);
+    m_mainFrame->SetCloseHandler([this] { return CloseAll(); });
+    m_mainFrame->SetRecentFiles(m_recentFiles.Files());
+
+    // Without a file the program starts with no document at all.
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        if (!OpenDocumentFile(argument))
+            return false;
+    }
+    if (m_options.showMainWindow)
+        m_mainFrame->show();
+    m_mainFrame->UpdateCommandUI();
+    return true;
+}
+
+CVurErDoc* CLineStylesApp::OnFileNew()
+{
+    return m_template->OpenNewDocument();
+}
+
+CVurErDoc* CLineStylesApp::OnFileOpen()
+{
+    const QString path = m_template->PromptOpenFileName();
+    return path.isEmpty() ? nullptr : OpenDocumentFile(path);
+}
+
+CVurErDoc* CLineStylesApp::OpenDocumentFile(const QString& path)
+{
+    return m_template->OpenDocumentFile(path);
+}
+
+void CLineStylesApp::OpenFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        OpenDocumentFile(path);
+    if (m_mainFrame) {
+        m_mainFrame->raise();
+        m_mainFrame->activateWindow();
+    }
+}
+
+void CLineStylesApp::OpenRecentFile(int index)
+{
+    const QStringList& files = m_recentFiles.Files();
+    if (index < 0 || index >= files.size())
+        return;
+    const QString path = files.at(index);
+    // A file that no longer opens leaves the list, as it always has.
+    if (!OpenDocumentFile(path)) {
+        m_recentFiles.Remove(index);
+        m_mainFrame->SetRecentFiles(m_recentFiles.Files());
+    }
+}
+
+void CLineStylesApp::AddRecentFile(const QString& path)
+{
+    m_recentFiles.Add(path);
+    m_mainFrame->SetRecentFiles(m_recentFiles.Files());
+}
+
+bool CLineStylesApp::CloseAll()
+{
+    if (!m_template->SaveAllModified())
+        return false;
+    m_template->CloseAllDocuments();
+    if (m_helpWindow)
+        m_helpWindow->close();
+    return true;
+}
+
+void CLineStylesApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_mainFrame.get());
+    dialog.exec();
+}
+
+void CLineStylesApp::OnHelp()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new CHelpWindow;
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+std::optional<bool> CLineStylesApp::CommandState(int id) const
+{
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount)
+        return id - ID_FILE_MRU_FILE1 < m_recentFiles.Files().size();
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_HELP_FINDER:
+    case ID_HELP:
+    case ID_DEFAULT_HELP: return true;
+    default: return std::nullopt;
+    }
+}
+
+void CLineStylesApp::OnCommand(int id)
+{
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
+        OpenRecentFile(id - ID_FILE_MRU_FILE1);
+        return;
+    }
+    switch (id) {
+    case ID_FILE_NEW: OnFileNew(); break;
+    case ID_FILE_OPEN: OnFileOpen(); break;
+    case ID_APP_EXIT: m_mainFrame->close(); break;
+    case ID_APP_ABOUT: OnAppAbout(); break;
+    case ID_HELP_FINDER:
+    case ID_HELP:
+    case ID_DEFAULT_HELP: OnHelp(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "app/helpwindow.h"
+#include "app/recentfilelist.h"
+#include "editor/commandtarget.h"
+
+class CMainFrame;
+class CVurErDoc;
+class CVurErDocTemplate;
+
+struct AppOptions {
+    // The INI file with the recent-file list; empty keeps nothing between runs.
+    QString settingsPath;
+    bool showMainWindow = true;
+};
+
+// The application: start-up, the document template, the main frame, the recent-file list and
+// the commands no window handles (New, Open, recent files, Exit, About, Help).
+class CLineStylesApp : public QObject, public CCommandTarget {
+    Q_OBJECT
+public:
+    explicit CLineStylesApp(AppOptions options = {});
+    ~CLineStylesApp() override;
+
+    // arguments: the command line without the program name. False ends the program.
+    bool InitInstance(const QStringList& arguments);
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CVurErDocTemplate* DocTemplate() const { return m_template; }
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+
+    CVurErDoc* OnFileNew();
+    CVurErDoc* OnFileOpen();
+    CVurErDoc* OpenDocumentFile(const QString& path);
+    void OpenFiles(const QStringList& paths);
+    void OnAppAbout();
+    void OnHelp();
+    CHelpWindow* HelpWindow() const { return m_helpWindow; }
+
+    // The INI file next to the user's other settings, named after the program.
+    static QString DefaultSettingsPath();
+
+    std::optional<bool> CommandState(int id) const override;
+    void OnCommand(int id) override;
+
+private:
+    void OpenRecentFile(int index);
+    void AddRecentFile(const QString& path);
+    bool CloseAll();
+
+    AppOptions m_options;
+    CRecentFileList m_recentFiles;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    CVurErDocTemplate* m_template = nullptr;
+    QPointer<CHelpWindow> m_helpWindow;
+};

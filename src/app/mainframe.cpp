@@ -1,0 +1,440 @@
+#include "app/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include "app/commands.h"
+#include "editor/commandids.h"
+#include "editor/lineframe.h"
+#include "editor/view.h"
+#include "editor/viewdocument.h"
+#include "platform/strings.h"
+
+using namespace Cmd;
+
+namespace {
+
+constexpr int kMessagePaneWidth = 300;
+constexpr int kCursorPaneWidth = 50;
+constexpr int kObjectPaneWidth = 150;
+
+QString Text(int id) { return QString::fromStdString(LoadString(id)); }
+
+QString AppTitle() { return Text(Ids::IDR_MAINFRAME); }
+
+QLabel* MakePane(QWidget* parent, int width)
+{
+    auto* pane = new QLabel(parent);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setMinimumWidth(width);
+    pane->setContentsMargins(3, 0, 3, 0);
+    return pane;
+}
+
+// "C:\\long\\path\\file.pen" is long in a menu; the recent-file list shows the name and its folder.
+QString RecentFileText(int index, const QString& path)
+{
+    const QFileInfo info(path);
+    QString shown = QDir::toNativeSeparators(path);
+    if (shown.size() > 60)
+        shown = QStringLiteral("...") + QDir::separator() + info.dir().dirName() + QDir::separator() + info.fileName();
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
+    : QMainWindow(parent), m_application(application), m_mdiArea(new QMdiArea(this)), m_updateTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(AppTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    setAcceptDrops(true);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    m_updateTimer->setSingleShot(true);
+    m_updateTimer->setInterval(0);
+    connect(m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+
+    CreateActions();
+    CreateToolBar();
+    CreateStatusBar();
+    ShowMenu(IDR_MAINFRAME);
+    qApp->installEventFilter(this);
+    UpdateCommandUI();
+    resize(900, 620);
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const CommandInfo& info : CommandTable()) {
+        auto* action = new QAction(this);
+        const QString menuText = info.menuText ? QString::fromLatin1(info.menuText) : CommandToolTip(info.id);
+        action->setText(menuText);
+        action->setIconText(CommandToolTip(info.id));
+        action->setToolTip(CommandToolTip(info.id));
+        action->setStatusTip(CommandPrompt(info.id));
+        action->setWhatsThis(CommandPrompt(info.id));
+        if (info.icon)
+            action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(info.icon))));
+        // Menus show the key after the tab; the keys themselves go through the accelerator tables.
+        action->setShortcutVisibleInContextMenu(true);
+        action->setData(info.id);
+        connect(action, &QAction::triggered, this, [this, id = info.id] { Command(id); });
+        m_actions[info.id] = action;
+    }
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        m_actions[id]->setCheckable(true);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        auto* action = new QAction(this);
+        action->setStatusTip(CommandPrompt(ID_FILE_MRU_FILE1 + i));
+        connect(action, &QAction::triggered, this, [this, id = ID_FILE_MRU_FILE1 + i] { Command(id); });
+        m_actions[ID_FILE_MRU_FILE1 + i] = action;
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar128"));
+    m_toolBar->setWindowTitle(AppTitle() + Text(Ids::IDS_TOOLBAR_SUFFIX));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_toolBar->setFloatable(true);
+    m_toolBar->setMovable(true);
+    for (int id : ToolbarResource()) {
+        if (id == MenuItem::kSeparator)
+            m_toolBar->addSeparator();
+        else
+            m_toolBar->addAction(m_actions.at(id));
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    connect(m_toolBar, &QToolBar::visibilityChanged, this, &CMainFrame::RequestUpdateUI);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    m_messagePane = new QLabel(Text(Ids::AFX_IDS_IDLEMESSAGE), bar);
+    m_messagePane->setMinimumWidth(kMessagePaneWidth);
+    m_messagePane->setContentsMargins(3, 0, 3, 0);
+    m_cursorPane = MakePane(bar, kCursorPaneWidth);
+    m_objectPane = MakePane(bar, kObjectPaneWidth);
+    bar->addWidget(m_messagePane, 0);
+    bar->addWidget(m_cursorPane, 0);
+    bar->addWidget(m_objectPane, 1);
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<int>& items)
+{
+    for (int id : items) {
+        if (id == MenuItem::kSeparator) {
+            menu->addSeparator();
+        } else if (id == MenuItem::kRecentFiles) {
+            if (m_recentFiles.isEmpty()) {
+                QAction* placeholder = menu->addAction(Text(Ids::IDS_RECENT_FILE));
+                placeholder->setEnabled(false);
+            }
+            for (int i = 0; i < m_recentFiles.size() && i < kRecentFileCount; ++i)
+                menu->addAction(m_actions.at(ID_FILE_MRU_FILE1 + i));
+        } else if (id == MenuItem::kNewObject) {
+            FillMenu(menu->addMenu(QString::fromLatin1(kNewObjectPopupTitle)), NewObjectPopupItems());
+        } else {
+            menu->addAction(m_actions.at(id));
+        }
+    }
+}
+
+void CMainFrame::ShowMenu(int menuId)
+{
+    menuBar()->clear();
+    // An action of an old menu may be running right now: let the old menus go later.
+    for (QMenu* menu : m_menus)
+        menu->deleteLater();
+    m_menus.clear();
+    m_menuId = menuId;
+    for (const MenuPopup& popup : MenuResource(menuId)) {
+        auto* menu = new QMenu(QString::fromLatin1(popup.title), this);
+        FillMenu(menu, popup.items);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        menuBar()->addMenu(menu);
+        m_menus.push_back(menu);
+    }
+}
+
+QStringList CMainFrame::MenuTitles() const
+{
+    QStringList titles;
+    for (const QMenu* menu : m_menus)
+        titles << menu->title();
+    return titles;
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& files)
+{
+    m_recentFiles = files.mid(0, kRecentFileCount);
+    for (int i = 0; i < m_recentFiles.size(); ++i)
+        m_actions.at(ID_FILE_MRU_FILE1 + i)->setText(RecentFileText(i, m_recentFiles.at(i)));
+    ShowMenu(m_menuId);
+    RequestUpdateUI();
+}
+
+void CMainFrame::AddChildFrame(CLineFrame* frame)
+{
+    m_mdiArea->addSubWindow(frame);
+    connect(frame, &CLineFrame::frameTitleChanged, this, &CMainFrame::UpdateTitle);
+    if (CView* view = frame->GetActiveView()) {
+        connect(view, &CView::commandStateChanged, this, &CMainFrame::RequestUpdateUI);
+        if (CViewDocument* doc = view->GetDocument())
+            connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::RequestUpdateUI, Qt::UniqueConnection);
+    }
+    frame->setWindowIcon(QIcon(frame->MenuId() == IDR_DESIGN ? QStringLiteral(":/icons/design.svg")
+                                                             : QStringLiteral(":/icons/document.svg")));
+    // Before the main window is shown its MDI area has no real size yet; go by the window's.
+    const QSize area = m_mdiArea->isVisible() ? m_mdiArea->viewport()->size() : size() - QSize(0, 110);
+    const QSize hint = frame->widget() ? frame->widget()->sizeHint() + QSize(8, 30) : QSize();
+    if (hint.isValid())
+        frame->resize(hint.boundedTo(area - QSize(24, 24)).expandedTo(QSize(240, 160)));
+    frame->show();
+    m_mdiArea->setActiveSubWindow(frame);
+    frame->widget()->setFocus();
+}
+
+CLineFrame* CMainFrame::ActiveFrame() const
+{
+    // The current window stays current while the main window is inactive, unlike the active one.
+    return qobject_cast<CLineFrame*>(m_mdiArea->currentSubWindow());
+}
+
+CView* CMainFrame::ActiveView() const
+{
+    const CLineFrame* frame = ActiveFrame();
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+CViewDocument* CMainFrame::ActiveDocument() const
+{
+    const CView* view = ActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
+{
+    const CLineFrame* frame = ActiveFrame();
+    const int menuId = frame ? frame->MenuId() : IDR_MAINFRAME;
+    if (menuId != m_menuId)
+        ShowMenu(menuId);
+    UpdateTitle();
+    UpdateCommandUI();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const CViewDocument* doc = ActiveDocument();
+    const QString title = doc ? AppTitle() + QStringLiteral(" - ") + doc->GetTitle() : AppTitle();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+CCommandTarget* CMainFrame::TargetFor(int id) const
+{
+    CView* view = ActiveView();
+    CViewDocument* doc = view ? view->GetDocument() : nullptr;
+    for (CCommandTarget* target : std::initializer_list<CCommandTarget*>{view, doc, const_cast<CMainFrame*>(this), m_application})
+        if (target && target->CommandState(id).has_value())
+            return target;
+    return nullptr;
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    const CCommandTarget* target = TargetFor(id);
+    return target && target->CommandState(id).value_or(false);
+}
+
+bool CMainFrame::Command(int id)
+{
+    CCommandTarget* target = TargetFor(id);
+    if (!target || !target->CommandState(id).value_or(false))
+        return false;
+    target->OnCommand(id);
+    RequestUpdateUI();
+    return true;
+}
+
+void CMainFrame::RequestUpdateUI()
+{
+    m_updateTimer->start();
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto& [id, action] : m_actions)
+        action->setEnabled(IsCommandEnabled(id));
+    m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_toolBar->isVisibleTo(this));
+    m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
+    UpdatePanes();
+}
+
+void CMainFrame::UpdatePanes()
+{
+    // Blank unless the active view feeds them.
+    const CView* view = ActiveView();
+    const auto cursor = view ? view->PaneText(ID_INDICATOR_CURSOR) : std::nullopt;
+    const auto object = view ? view->PaneText(ID_INDICATOR_OBJECT) : std::nullopt;
+    m_cursorPane->setText(cursor.value_or(QString()));
+    m_cursorPane->setEnabled(cursor.has_value());
+    m_objectPane->setText(object.value_or(QString()));
+    m_objectPane->setEnabled(object.has_value());
+}
+
+QString CMainFrame::PaneText(int paneId) const
+{
+    switch (paneId) {
+    case 0: return m_messagePane->text();
+    case ID_INDICATOR_CURSOR: return m_cursorPane->text();
+    case ID_INDICATOR_OBJECT: return m_objectPane->text();
+    default: return {};
+    }
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+std::optional<bool> CMainFrame::CommandState(int id) const
+{
+    switch (id) {
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+    case ID_CONTEXT_HELP: return true;
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE: return !m_mdiArea->subWindowList().isEmpty();
+    default: return std::nullopt;
+    }
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisibleTo(this)); break;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
+    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); break;
+    case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); break;
+    case ID_WINDOW_TILE_HORZ: m_mdiArea->tileSubWindows(); break;
+    case ID_WINDOW_ARRANGE: ArrangeIcons(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::ArrangeIcons()
+{
+    // Minimised windows line up along the bottom edge, left to right.
+    const QSize area = m_mdiArea->viewport()->size();
+    int x = 0;
+    int y = area.height();
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        window->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+bool CMainFrame::TranslateKey(QKeyEvent* event)
+{
+    const CLineFrame* frame = ActiveFrame();
+    int command = frame ? TranslateAccelerator(frame->MenuId(), *event) : 0;
+    if (!command)
+        command = TranslateAccelerator(IDR_MAINFRAME, *event);
+    if (!command)
+        return false;
+    UpdateCommandUI();
+    Command(command);
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && TranslateKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Prompts go to the message pane, which shows "Ready" when there is none.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_messagePane->setText(tip.isEmpty() ? Text(Ids::AFX_IDS_IDLEMESSAGE) : tip);
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate)
+        RequestUpdateUI();
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closeHandler && !m_closeHandler()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "editor/commandtarget.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+class CLineFrame;
+class CView;
+class CViewDocument;
+
+// The main window: MDI area, menus 128-130 switched with the kind of the active child window,
+// toolbar 128, status bar with the message pane and the two design-window panes, and the
+// accelerator tables. Commands go to the active view, then its document, then the frame itself,
+// then the application.
+class CMainFrame : public QMainWindow, public CCommandTarget {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CCommandTarget* application, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    void AddChildFrame(CLineFrame* frame);
+    CLineFrame* ActiveFrame() const;
+    CView* ActiveView() const;
+    CViewDocument* ActiveDocument() const;
+
+    QAction* Action(int id) const;
+    bool IsCommandEnabled(int id) const;
+    // Runs the command if it is enabled now; answers whether it ran.
+    bool Command(int id);
+    // Recomputes enabled and checked states of every action and the status panes.
+    void UpdateCommandUI();
+    // The same, soon: coalesces bursts of changes.
+    void RequestUpdateUI();
+
+    // The menu now shown: 128 without a child window, else the active frame's.
+    int CurrentMenuId() const { return m_menuId; }
+    QStringList MenuTitles() const;
+    QToolBar* ToolBar() const { return m_toolBar; }
+    // The text of a status pane (0 = message pane); empty when the pane is blank.
+    QString PaneText(int paneId) const;
+
+    void SetRecentFiles(const QStringList& files);
+
+    // Asked before the window closes (the documents' save questions).
+    void SetCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
+
+    void ArrangeIcons();
+
+    // The frame's own commands: toolbar and status bar toggles, window arrangement, context help.
+    std::optional<bool> CommandState(int id) const override;
+    void OnCommand(int id) override;
+
+signals:
+    void filesDropped(const QStringList& paths);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ShowMenu(int menuId);
+    void FillMenu(QMenu* menu, const std::vector<int>& items);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateTitle();
+    void UpdatePanes();
+    CCommandTarget* TargetFor(int id) const;
+    bool TranslateKey(QKeyEvent* event);
+
+    CCommandTarget* m_application;
+    QMdiArea* m_mdiArea;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_messagePane = nullptr;
+    QLabel* m_cursorPane = nullptr;
+    QLabel* m_objectPane = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::vector<QMenu*> m_menus;
+    int m_menuId = 0;
+    QStringList m_recentFiles;
+    QTimer* m_updateTimer;
+    std::function<bool()> m_closeHandler;
+};

@@ -1,0 +1,167 @@
+#include "app/vurerdoc.h"
+
+#include <QFileInfo>
+
+#include "app/doctemplate.h"
+#include "editor/commandids.h"
+#include "editor/designview.h"
+#include "editor/lineframe.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+
+CVurErDoc::CVurErDoc(CVurErDocTemplate* docTemplate) : m_template(docTemplate) {}
+
+bool CVurErDoc::OnNewDocument()
+{
+    InitNewDocument();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CVurErDoc::OnOpenDocument(const QString& path)
+{
+    const FileResult result = ReadPenFile(path.toStdString(), *this);
+    if (!result.ok) {
+        ShowMessage(result.message, MessageKind::Error);
+        return false;
+    }
+    SetPathName(QFileInfo(path).absoluteFilePath());
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CVurErDoc::OnSaveDocument(const QString& path)
+{
+    const FileResult result = WritePenFile(path.toStdString(), *this);
+    if (!result.ok) {
+        ShowMessage(result.message, MessageKind::Error);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CVurErDoc::DoFileSave()
+{
+    return DoSave(GetPathName());
+}
+
+bool CVurErDoc::DoSave(const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        target = m_template->PromptSaveFileName(this);
+        if (target.isEmpty())
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(QFileInfo(target).absoluteFilePath());
+    m_template->NoteRecentFile(GetPathName());
+    return true;
+}
+
+bool CVurErDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    switch (AskQuestion(FormatString(Ids::AFX_IDP_ASK_TO_SAVE, GetTitle().toStdString()), Buttons::YesNoCancel)) {
+    case Answer::Yes: return DoFileSave();
+    case Answer::No: return true;
+    default: return false;
+    }
+}
+
+void CVurErDoc::DeleteLineStyle(int index)
+{
+    const CLineStyle* style = LineStyleAt(index);
+    if (!style)
+        return;
+    CloseDesignWindow(style);
+    CViewDocument::DeleteLineStyle(index);
+    UpdateAllViews(nullptr, Hint::kLineStylesMoved);
+}
+
+void CVurErDoc::OpenDesignWindow(int index)
+{
+    CLineStyle* style = LineStyleAt(index);
+    if (!style)
+        return;
+    m_pStyleToOpen = style;
+    if (CLineFrame* frame = FindDesignFrame(style)) {
+        if (frame->isMinimized())
+            frame->showNormal();
+        m_template->ActivateFrame(frame);
+        MessageBeep();
+        return;
+    }
+    // Design windows get menu and keys 130; the pen lists keep 129.
+    m_template->SwapMenus();
+    m_template->CreateFrame(new CDesignView(this));
+    m_template->SwapMenus();
+}
+
+CLineFrame* CVurErDoc::FindDesignFrame(const CLineStyle* style) const
+{
+    for (CView* view : Views())
+        if (const auto* design = qobject_cast<const CDesignView*>(view); design && design->GetLineStyle() == style)
+            return CLineFrame::FrameOf(view);
+    return nullptr;
+}
+
+void CVurErDoc::CloseDesignWindow(const CLineStyle* style)
+{
+    if (CLineFrame* frame = FindDesignFrame(style))
+        frame->close();
+}
+
+void CVurErDoc::CloseAllDesignWindows()
+{
+    const std::vector<CView*> views = Views();
+    for (CView* view : views)
+        if (qobject_cast<CDesignView*>(view))
+            if (CLineFrame* frame = CLineFrame::FrameOf(view))
+                frame->close();
+}
+
+CLineFrame* CVurErDoc::PenListFrame() const
+{
+    for (CView* view : Views())
+        if (!qobject_cast<const CDesignView*>(view))
+            return CLineFrame::FrameOf(view);
+    return nullptr;
+}
+
+bool CVurErDoc::CanCloseFrame(CLineFrame* frame)
+{
+    // A design window's edits are already in the line style.
+    if (frame->IsDesignWindow())
+        return true;
+    if (!SaveModified())
+        return false;
+    CloseAllDesignWindows();
+    return true;
+}
+
+std::optional<bool> CVurErDoc::CommandState(int id) const
+{
+    switch (id) {
+    case Cmd::ID_FILE_CLOSE:
+    case Cmd::ID_FILE_SAVE:
+    case Cmd::ID_FILE_SAVE_AS: return true;
+    default: return std::nullopt;
+    }
+}
+
+void CVurErDoc::OnCommand(int id)
+{
+    switch (id) {
+    case Cmd::ID_FILE_CLOSE:
+        if (CLineFrame* frame = PenListFrame())
+            frame->close();
+        break;
+    case Cmd::ID_FILE_SAVE: DoFileSave(); break;
+    case Cmd::ID_FILE_SAVE_AS: DoSave(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/viewdocument.h"
+
+class CVurErDocTemplate;
+class CLineFrame;
+
+// The document of one pen file with its windows: one pen list and at most one design window
+// per line style.
+class CVurErDoc : public CViewDocument {
+    Q_OBJECT
+public:
+    explicit CVurErDoc(CVurErDocTemplate* docTemplate);
+
+    CVurErDocTemplate* GetDocTemplate() const { return m_template; }
+
+    // File New: three line styles, the third a solid line; not modified.
+    bool OnNewDocument();
+    // Loads the file; on failure the user has been told why and the document stays empty.
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Save: under the document's path, or with the Save As question when it has none.
+    bool DoFileSave();
+    // Save As: asks for a name when path is empty.
+    bool DoSave(const QString& path = {});
+    // The save question for a modified document; false when the user cancels.
+    bool SaveModified();
+
+    void DeleteLineStyle(int index) override;
+
+    void OpenDesignWindow(int index);
+    CLineFrame* FindDesignFrame(const CLineStyle* style) const;
+    void CloseDesignWindow(const CLineStyle* style);
+    void CloseAllDesignWindows();
+    CLineFrame* PenListFrame() const;
+
+    bool CanCloseFrame(CLineFrame* frame) override;
+
+    std::optional<bool> CommandState(int id) const override;
+    void OnCommand(int id) override;
+
+private:
+    CVurErDocTemplate* m_template;
+};

@@ -1,0 +1,200 @@
+#include "app/vurerview.h"
+
+#include <QColorDialog>
+#include <QVBoxLayout>
+
+#include "app/linestylelistbox.h"
+#include "app/linewidthdlg.h"
+#include "app/vurerdoc.h"
+#include "editor/commandids.h"
+#include "editor/recordclipboard.h"
+#include "penfile/clipboardforms.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+using namespace Cmd;
+
+CVurErView::CVurErView(CVurErDoc* document, QWidget* parent)
+    : CView(document, parent), m_listBox(new CLineStyleListBox(this))
+{
+    m_listBox->setObjectName(QString::number(IDC_LINE_STYLE_LIST));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_listBox);
+    setFocusProxy(m_listBox);
+    connect(m_listBox, &CLineStyleListBox::selectionChanged, this, &CView::commandStateChanged);
+    connect(m_listBox, &CLineStyleListBox::itemDoubleClicked, this, [this] { OnModify(); });
+    connect(m_listBox, &CLineStyleListBox::moveRequested, this, &CVurErView::MoveLineStyle);
+}
+
+CVurErDoc* CVurErView::GetDocument() const
+{
+    return static_cast<CVurErDoc*>(CView::GetDocument());
+}
+
+QSize CVurErView::sizeHint() const
+{
+    // Room for four columns of sixteen cells: enough to see a file at a glance.
+    return {4 * kPenListColumnWidth + 4, 16 * m_listBox->ItemHeight() + 4};
+}
+
+void CVurErView::OnInitialUpdate()
+{
+    m_listBox->ResetContent();
+    if (CVurErDoc* doc = GetDocument())
+        for (const auto& style : doc->m_lineStyles)
+            m_listBox->AddItem(style.get());
+    m_listBox->SetCurSel(0);
+    update();
+}
+
+void CVurErView::OnUpdate(CView*, int hint, CLineStyle* object)
+{
+    if (hint == Hint::kLineStyleChanged) {
+        if (const CVurErDoc* doc = GetDocument())
+            m_listBox->InvalidateSample(doc->IndexOfLineStyle(object));
+    } else if (hint != Hint::kLineStylesMoved) {
+        m_listBox->viewport()->update();
+    }
+}
+
+bool CVurErView::HasSelection() const
+{
+    return m_listBox->GetCurSel() >= 0;
+}
+
+std::optional<bool> CVurErView::CommandState(int id) const
+{
+    switch (id) {
+    case ID_EDIT_DELETE:
+    case ID_EDIT_MODIFY:
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT: return HasSelection();
+    case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxLineStyles;
+    case ID_EDIT_PASTE: return m_listBox->GetCount() < kMaxLineStyles && ClipboardHasRecord(kLineStyleFormat);
+    case ID_USER_LINE_WIDTH:
+    case ID_LINE_COLOR:
+    case ID_BACKGROUND_COLOR: return true;
+    default: return std::nullopt;
+    }
+}
+
+void CVurErView::OnCommand(int id)
+{
+    switch (id) {
+    case ID_EDIT_DELETE: OnDelete(); break;
+    case ID_EDIT_MODIFY: OnModify(); break;
+    case ID_EDIT_COPY: OnCopy(); break;
+    case ID_EDIT_CUT: OnCut(); break;
+    case ID_EDIT_NEW_LINE_STYLE: OnNewLineStyle(); break;
+    case ID_EDIT_PASTE: OnPaste(); break;
+    case ID_USER_LINE_WIDTH: OnLineWidth(); break;
+    case ID_LINE_COLOR: OnLineColor(); break;
+    case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
+    default: break;
+    }
+}
+
+void CVurErView::RemoveSelected()
+{
+    const int index = m_listBox->GetCurSel();
+    if (index < 0)
+        return;
+    m_listBox->DeleteItem(index);
+    GetDocument()->DeleteLineStyle(index);
+    m_listBox->SetCurSel(m_listBox->GetCount() > index ? index : index - 1);
+}
+
+void CVurErView::OnDelete()
+{
+    RemoveSelected();
+}
+
+void CVurErView::OnNewLineStyle()
+{
+    CVurErDoc* doc = GetDocument();
+    CLineStyle* style = doc->NewLineStyle();
+    m_listBox->SetCurSel(m_listBox->AddItem(style));
+    doc->OpenDesignWindow(doc->IndexOfLineStyle(style));
+}
+
+void CVurErView::OnModify()
+{
+    if (HasSelection())
+        GetDocument()->OpenDesignWindow(m_listBox->GetCurSel());
+}
+
+bool CVurErView::OnCopy()
+{
+    const CLineStyle* style = m_listBox->GetItemData(m_listBox->GetCurSel());
+    return style && PutRecordOnClipboard(kLineStyleFormat, LineStyleToBytes(*style));
+}
+
+void CVurErView::OnCut()
+{
+    if (OnCopy())
+        RemoveSelected();
+}
+
+void CVurErView::OnPaste()
+{
+    const auto bytes = RecordFromClipboard(kLineStyleFormat);
+    if (!bytes)
+        return;
+    std::unique_ptr<CLineStyle> style;
+    try {
+        style = LineStyleFromBytes(*bytes);
+    } catch (const CArchiveException& e) {
+        ShowMessage(ArchiveExceptionText(e), MessageKind::Error);
+        return;
+    }
+    CLineStyle* added = style.get();
+    GetDocument()->AddLineStyle(std::move(style));
+    m_listBox->SetCurSel(m_listBox->AddItem(added));
+}
+
+void CVurErView::OnLineWidth()
+{
+    CLineWidthDlg dialog(this);
+    dialog.m_width = m_listBox->Settings().lineWidth;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_listBox->Settings().lineWidth = dialog.m_width;
+    m_listBox->SettingsChanged();
+}
+
+void CVurErView::OnLineColor()
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(m_listBox->Settings().lineColor), this);
+    if (!chosen.isValid())
+        return;
+    m_listBox->Settings().lineColor = FromQColor(chosen);
+    m_listBox->SettingsChanged();
+}
+
+void CVurErView::OnBackgroundColor()
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(m_listBox->Settings().bkColor), this);
+    if (!chosen.isValid())
+        return;
+    m_listBox->Settings().bkColor = FromQColor(chosen);
+    m_listBox->SettingsChanged();
+}
+
+void CVurErView::MoveLineStyle(int from, int to)
+{
+    const int count = m_listBox->GetCount();
+    if (from < 0 || from >= count || to < 0 || to > count)
+        return;
+    if (to > from)
+        --to;
+    // Dropped back where it was: nothing moves and the document stays unmodified.
+    if (to == from)
+        return;
+    CVurErDoc* doc = GetDocument();
+    m_listBox->DeleteItem(from);
+    CLineStyle* moved = doc->MoveLineStyle(from, to);
+    m_listBox->InsertItem(to, moved);
+    m_listBox->SetCurSel(to);
+    doc->UpdateAllViews(this, Hint::kLineStylesMoved);
+}

@@ -1,0 +1,64 @@
+#include "editor/recordclipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+QString ClipboardMimeType(const char* formatName)
+{
+    return QString::fromLatin1(formatName);
+}
+
+QString ClipboardWindowsMimeType(const char* formatName)
+{
+    return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(QString::fromLatin1(formatName));
+}
+
+void SetRecordMimeData(QMimeData& mime, const char* formatName, const std::vector<std::uint8_t>& bytes)
+{
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    mime.setData(ClipboardMimeType(formatName), data);
+    mime.setData(ClipboardWindowsMimeType(formatName), data);
+}
+
+bool MimeDataHasRecord(const QMimeData* mime, const char* formatName)
+{
+    return mime
+        && (mime->hasFormat(ClipboardMimeType(formatName)) || mime->hasFormat(ClipboardWindowsMimeType(formatName)));
+}
+
+std::optional<std::vector<std::uint8_t>> RecordFromMimeData(const QMimeData* mime, const char* formatName)
+{
+    if (!mime)
+        return std::nullopt;
+    for (const QString& type : {ClipboardMimeType(formatName), ClipboardWindowsMimeType(formatName)}) {
+        if (!mime->hasFormat(type))
+            continue;
+        const QByteArray data = mime->data(type);
+        return std::vector<std::uint8_t>(data.begin(), data.end());
+    }
+    return std::nullopt;
+}
+
+bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    auto* mime = new QMimeData;
+    SetRecordMimeData(*mime, formatName, bytes);
+    clipboard->setMimeData(mime);
+    return true;
+}
+
+bool ClipboardHasRecord(const char* formatName)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && MimeDataHasRecord(clipboard->mimeData(), formatName);
+}
+
+std::optional<std::vector<std::uint8_t>> RecordFromClipboard(const char* formatName)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? RecordFromMimeData(clipboard->mimeData(), formatName) : std::nullopt;
+}

@@ -1,0 +1,32 @@
+#include "editor/view.h"
+
+#include "editor/viewdocument.h"
+
+CView::CView(CViewDocument* document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    if (m_document)
+        m_document->AddView(this);
+}
+
+CView::~CView()
+{
+    DetachDocument();
+}
+
+void CView::DetachDocument()
+{
+    CViewDocument* document = m_document;
+    m_document = nullptr;
+    if (document)
+        document->RemoveView(this);
+}
+
+void CView::OnUpdate(CView*, int, CLineStyle*)
+{
+    update();
+}
+
+std::optional<QString> CView::PaneText(int) const
+{
+    return std::nullopt;
+}
