@@ -41,9 +41,10 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+		seeds=fuzz/seeds/$${name#fuzz_}; [ -d $$seeds ] || seeds=; \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \
 		QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			$(FUZZ_BUILD)/corpus/$$name fuzz/seeds || exit 1; \
+			$(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
 clean:
