@@ -1,0 +1,425 @@
+#include "check/structurecheck.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "design/drawtoolsobject.h"
+#include "design/layer.h"
+#include "penfile/passcodes.h"
+
+namespace {
+
+bool IsEmptyObject(const CDesignObject& q)
+{
+    switch (q.GetKind()) {
+    case DesignKind::Draw:
+    case DesignKind::Skip:
+    case DesignKind::TickMark:
+    case DesignKind::AngleTickLeft:
+    case DesignKind::AngleTickRight: return q.GetByte(1) == 0;
+    default: return false;
+    }
+}
+
+int GroupFinding(SettingGroup group)
+{
+    switch (group) {
+    case SettingGroup::PenWidth: return CHK_PEN_WIDTH;
+    case SettingGroup::PenColor: return CHK_PEN_COLOR;
+    case SettingGroup::Brush: return CHK_BRUSH_COLOR;
+    }
+    return 0;
+}
+
+// Angle ticks of one direction at one place are united nibble by nibble into the first.
+std::uint8_t NibbleMax(std::uint8_t a, std::uint8_t b)
+{
+    return static_cast<std::uint8_t>(std::max(a & 0xF0, b & 0xF0) | std::max(a & 0x0F, b & 0x0F));
+}
+
+// The group of a setting code that is not the one its Draw Tools object records, or nothing.
+// A user width (code 9) never counts as a duplicate.
+std::optional<SettingGroup> DuplicateGroup(const CDrawToolsObject& d, int p, std::uint8_t code)
+{
+    switch (code) {
+    case PassCode::PenWidthOwn:
+    case PassCode::PenWidthUserPlus:
+        if (p != d.GetWidthPos())
+            return SettingGroup::PenWidth;
+        break;
+    case PassCode::LimitWidthMin:
+        if (p != d.GetMinLimitPos())
+            return SettingGroup::PenWidth;
+        break;
+    case PassCode::LimitWidthMax:
+        if (p != d.GetMaxLimitPos())
+            return SettingGroup::PenWidth;
+        break;
+    case PassCode::PenColorOwn:
+    case PassCode::PenColorUser:
+        if (p != d.GetPenColorPos())
+            return SettingGroup::PenColor;
+        break;
+    case PassCode::BrushColorOwn:
+    case PassCode::BrushColorUser:
+    case PassCode::BrushTransparent:
+        if (p != d.GetBrushPos())
+            return SettingGroup::Brush;
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+class CStructureCheck {
+public:
+    CStructureCheck(CLayer& layer, int& findings)
+        : m_layer(layer), m_findings(findings), m_apply((findings & CHK_APPLY) != 0)
+    {
+    }
+
+    void Run()
+    {
+        if (m_layer.IsEmpty()) {
+            m_findings |= CHK_EMPTY_LAYER;
+            return;
+        }
+        WalkObjects();
+        if (m_manyEnds) {
+            m_findings |= CHK_MANY_END_MARKERS;
+            return;
+        }
+        if (m_noDrawing) {
+            m_findings |= CHK_NO_DRAWING;
+            return;
+        }
+        FixZeroSkips();
+        FindRedundantSettings();
+    }
+
+    // One walk that reports or repairs where the findings are.
+    void FixZeroSkips()
+    {
+        bool needSeparator = false;
+        std::vector<CDesignObject*> zeros;
+        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
+            switch (q->GetKind()) {
+            case DesignKind::PolygonBegin:
+            case DesignKind::PolylineBegin:
+                FlushZeroSkips(zeros);
+                needSeparator = true;
+                break;
+            case DesignKind::TickMark:
+            case DesignKind::AngleTickLeft:
+            case DesignKind::AngleTickRight:
+            case DesignKind::SkipToEnd:
+                FlushZeroSkips(zeros);
+                needSeparator = false;
+                break;
+            case DesignKind::Skip:
+                if (q->GetLength() == 0) {
+                    zeros.push_back(q);
+                } else {
+                    FlushZeroSkips(zeros);
+                    needSeparator = false;
+                }
+                break;
+            case DesignKind::DrawToEnd:
+            case DesignKind::Draw:
+                if (needSeparator) {
+                    if (!zeros.empty())
+                        zeros.pop_back();   // the one that stays as the separator
+                    else
+                        InsertSeparatorBefore(*q);
+                }
+                needSeparator = false;
+                FlushZeroSkips(zeros);
+                break;
+            case DesignKind::Loop:
+                // What follows the Loop comes round after the end of the pass.
+                if (EndsInFigure())
+                    needSeparator = true;
+                break;
+            default: break;
+            }
+        }
+        FlushZeroSkips(zeros);
+    }
+
+private:
+    void WalkObjects()
+    {
+        CDesignObject* q = m_layer.GetNext();
+        while (q != &m_layer) {
+            CDesignObject* const next = q->GetNext();
+            const int k = q->GetKind();
+            const bool empty = IsEmptyObject(*q);
+            const bool remove = empty ? CheckEmpty(*q) : CheckSignificant(*q, k);
+            if (remove) {
+                const bool endMarkerGoes = q == m_layer.GetEndMarker();
+                q->Remove();
+                if (endMarkerGoes)
+                    m_layer.FindEndMarker();
+            } else if (!empty) {
+                m_last = q;
+                m_lastint = k;
+            }
+            q = next;
+        }
+    }
+
+    // An empty Skip is left to the zero-length Skip rules.
+    bool CheckEmpty(const CDesignObject& q)
+    {
+        if (q.GetKind() == DesignKind::Skip)
+            return false;
+        return Repairs(CHK_EMPTY_OBJECTS);
+    }
+
+    // True when q is to be removed.
+    bool CheckSignificant(CDesignObject& q, int k)
+    {
+        switch (k) {
+        case DesignKind::Draw:
+        case DesignKind::Skip: {
+            if (k == DesignKind::Draw)
+                m_noDrawing = false;
+            ForgetAngleTicks();
+            if (m_lastint != k || m_last->GetLength() + q.GetLength() > 255)
+                return false;
+            if (!Repairs(CHK_MERGE_NEIGHBOURS))
+                return false;
+            m_last->SetByte(1, static_cast<std::uint8_t>(m_last->GetLength() + q.GetLength()));
+            m_last->RebuildShape();
+            return true;
+        }
+        case DesignKind::TickMark: m_noDrawing = false; return false;
+        case DesignKind::AngleTickLeft:
+        case DesignKind::AngleTickRight: {
+            m_noDrawing = false;
+            CDesignObject*& first = k == DesignKind::AngleTickLeft ? m_firstLeft : m_firstRight;
+            if (!first) {
+                first = &q;
+                return false;
+            }
+            if (!Repairs(CHK_UNITE_TICKS))
+                return false;
+            first->SetByte(1, NibbleMax(first->GetByte(1), q.GetByte(1)));
+            first->RebuildShape();
+            return true;
+        }
+        case DesignKind::PolygonBegin:
+        case DesignKind::PolygonTick:
+        case DesignKind::PolylineBegin:
+        case DesignKind::PolylinePoint:
+            m_noDrawing = false;
+            ForgetAngleTicks();
+            return false;
+        case DesignKind::DrawTools: {
+            auto& tools = static_cast<CDrawToolsObject&>(q);
+            if (!tools.HasBytes())
+                return false;
+            CheckDrawToolsRun(tools);
+            if (tools.GetMinLimitPos() > -1 || tools.GetMaxLimitPos() > -1)
+                m_limitsUsed = true;
+            return false;
+        }
+        case DesignKind::Loop: {
+            ForgetAngleTicks();
+            if (m_last == &m_layer)
+                return Repairs(CHK_LOOP_AT_START);
+            NoteEndMarker(q);
+            return false;
+        }
+        case DesignKind::DrawToEnd:
+            m_noDrawing = false;
+            NoteEndMarker(q);
+            ForgetAngleTicks();
+            return false;
+        case DesignKind::SkipToEnd:
+            NoteEndMarker(q);
+            ForgetAngleTicks();
+            return false;
+        default: return false;
+        }
+    }
+
+    // In apply mode: true (the caller repairs). In report mode: sets the finding, false.
+    bool Repairs(int finding)
+    {
+        if (m_apply)
+            return true;
+        m_findings |= finding;
+        return false;
+    }
+
+    void ForgetAngleTicks() { m_firstLeft = m_firstRight = nullptr; }
+
+    void NoteEndMarker(const CDesignObject& q)
+    {
+        const CDesignObject* marker = m_layer.GetEndMarker();
+        if (marker && marker != &q)
+            m_manyEnds = true;
+    }
+
+    // Within a run the last setting of a kind is the one in effect; the others are dead weight.
+    void CheckDrawToolsRun(CDrawToolsObject& d)
+    {
+        const std::vector<std::uint8_t>& bytes = m_layer.GetBytes();
+        int p = d.GetPos();
+        while (d.HasBytes() && p < d.GetPos() + d.GetByteCount()) {
+            const std::uint8_t code = bytes[static_cast<std::size_t>(p)];
+            const int size = CodeSize(code);
+            if (p + size > d.GetPos() + d.GetByteCount())
+                break;
+            const std::optional<SettingGroup> group = DuplicateGroup(d, p, code);
+            if (group && Repairs(GroupFinding(*group))) {
+                d.RemoveSettingCode(p, size);   // the following codes move down to p
+                continue;
+            }
+            p += size;
+        }
+    }
+
+    bool EndsInFigure() const
+    {
+        for (CDesignObject* q = m_layer.GetPrev(); q != &m_layer; q = q->GetPrev()) {
+            if (q->GetKind() != DesignKind::DrawTools)
+                return q->IsContinuation();
+        }
+        return false;
+    }
+
+    void InsertSeparatorBefore(CDesignObject& q)
+    {
+        // A full pass cannot take the two bytes; the finding then stays.
+        if (!m_apply || !q.GetPrev()->InsertSkipAfter(0))
+            m_findings |= CHK_MISSING_SEPARATOR;
+    }
+
+    void FlushZeroSkips(std::vector<CDesignObject*>& zeros)
+    {
+        if (zeros.empty())
+            return;
+        if (m_apply) {
+            for (CDesignObject* skip : zeros)
+                skip->Remove();
+        } else {
+            m_findings |= CHK_EMPTY_OBJECTS;
+        }
+        zeros.clear();
+    }
+
+    void FindRedundantSettings()
+    {
+        // Without an end marker the pass repeats from its start.
+        const bool loops = m_layer.GetEndMarker() == nullptr;
+        if (!m_limitsUsed)
+            Sweep(1, SettingGroup::PenWidth, loops);
+        Sweep(-2, SettingGroup::PenColor, loops);
+        Sweep(-2, SettingGroup::Brush, loops);
+    }
+
+    // Report mode looks once; apply mode removes one setting at a time until none is left.
+    void Sweep(int start, SettingGroup group, bool loops)
+    {
+        while (FindRedundantSetting(start, group, loops) && m_apply) {
+        }
+    }
+
+    bool FindRedundantSetting(int current, SettingGroup group, bool loopFlag)
+    {
+        bool drawn = false;
+        CDrawToolsObject* last = nullptr;
+        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
+            if (IsEmptyObject(*q))
+                continue;
+            CDrawToolsObject* tools = AsDrawTools(q);
+            if (tools && tools->HasSetting(group)) {
+                if (!drawn && last) {
+                    ReportOrRemove(*last, group);
+                    return true;
+                }
+                const int value = tools->GetSettingValue(group);
+                if (value == current && (!loopFlag || ValueAtEnd(*tools, group, current) == current)) {
+                    ReportOrRemove(*tools, group);
+                    return true;
+                }
+                current = value;
+                loopFlag = false;
+                drawn = false;
+                last = tools;
+            } else if (q->GetKind() == DesignKind::Loop) {
+                loopFlag = true;
+            } else if (DrawsWith(*q, group)) {
+                drawn = true;
+            }
+        }
+        return false;
+    }
+
+    // The value of the group left in effect at the end of the pass by the settings after q.
+    static int ValueAtEnd(const CDrawToolsObject& q, SettingGroup group, int current)
+    {
+        const CLayer& layer = *q.GetLayer();
+        for (CDesignObject* p = layer.GetPrev(); p != &q; p = p->GetPrev()) {
+            const CDrawToolsObject* tools = AsDrawTools(p);
+            if (tools && tools->HasSetting(group))
+                return tools->GetSettingValue(group);
+        }
+        return current;
+    }
+
+    // Only polygons use the brush; skips and polygon or polyline points draw nothing themselves.
+    static bool DrawsWith(const CDesignObject& q, SettingGroup group)
+    {
+        switch (q.GetKind()) {
+        case DesignKind::PolygonBegin: return true;
+        case DesignKind::Draw:
+        case DesignKind::DrawToEnd:
+        case DesignKind::TickMark:
+        case DesignKind::AngleTickLeft:
+        case DesignKind::AngleTickRight:
+        case DesignKind::PolylineBegin: return group != SettingGroup::Brush;
+        default: return false;
+        }
+    }
+
+    void ReportOrRemove(CDrawToolsObject& tools, SettingGroup group)
+    {
+        if (m_apply)
+            tools.RemoveSetting(group);
+        else
+            m_findings |= GroupFinding(group);
+    }
+
+    static CDrawToolsObject* AsDrawTools(CDesignObject* q)
+    {
+        return q->GetKind() == DesignKind::DrawTools ? static_cast<CDrawToolsObject*>(q) : nullptr;
+    }
+
+    CLayer& m_layer;
+    int& m_findings;
+    const bool m_apply;
+
+    CDesignObject* m_last = &m_layer;   // the last significant object kept
+    int m_lastint = DesignKind::Layer;
+    bool m_noDrawing = true;
+    bool m_manyEnds = false;
+    bool m_limitsUsed = false;
+    CDesignObject* m_firstLeft = nullptr;
+    CDesignObject* m_firstRight = nullptr;
+};
+
+} // namespace
+
+void CheckStructure(CLayer& layer, int& findings)
+{
+    CStructureCheck(layer, findings).Run();
+}
+
+void FixZeroSkips(CLayer& layer, int& findings)
+{
+    CStructureCheck(layer, findings).FixZeroSkips();
+}
