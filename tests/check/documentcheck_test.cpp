@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "check/documentcheck.h"
+#include "check/tickconversion.h"
+#include "penfile/pendocument.h"
+
+namespace {
+
+using Styles = std::vector<std::vector<CLinePass>>;
+
+void Fill(CPenDocument& doc, const Styles& styles)
+{
+    for (const auto& passes : styles) {
+        auto style = std::make_unique<CLineStyle>();
+        for (const CLinePass& pass : passes)
+            style->AddPass(pass);
+        doc.AddLineStyle(std::move(style));
+    }
+    doc.SetModifiedFlag(false);
+}
+
+Styles Contents(const CPenDocument& doc)
+{
+    Styles styles;
+    for (const auto& style : doc.m_lineStyles) {
+        styles.emplace_back();
+        for (const auto& pass : *style)
+            styles.back().push_back(*pass);
+    }
+    return styles;
+}
+
+struct Record {
+    int line, pass, messageId;
+    friend bool operator==(const Record&, const Record&) = default;
+};
+
+std::vector<Record> Records(const CCheckResults& results)
+{
+    std::vector<Record> records;
+    for (const CCheckFinding& f : results)
+        records.push_back({f.line, f.pass, f.messageId});
+    return records;
+}
+
+} // namespace
+
+TEST(DocumentCheck, ReportsInOrderAndChangesNothing)
+{
+    CPenDocument doc;
+    const Styles styles = {{{2, 5}},
+                           {},
+                           {{2, 3, 2, 4}, {9, 2, 5}},
+                           {{16, 1, 2, 4, 17, 1, 2, 4, 2, 0, 2, 3}, {}, {3, 4, 15}}};
+    Fill(doc, styles);
+    CCheckResults results;
+    CheckAllLineStyles(doc, &results);
+    EXPECT_EQ(Records(results), (std::vector<Record>{
+                                    {2, 0, 32800},
+                                    {2, 1, 32804},
+                                    {3, 0, 32813},   // the empty Draw before the missing separator
+                                    {3, 0, 32814},
+                                    {3, 1, 32807},
+                                    {3, 2, 32801},
+                                }));
+    EXPECT_EQ(Contents(doc), styles);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(DocumentCheck, RepairRemovesThePassesThatMustGo)
+{
+    CPenDocument doc;
+    Fill(doc, {{{}, {}, {2, 5}},
+               {{2, 3, 2, 4}, {3, 4, 15}, {}, {9, 2, 5}, {}},
+               {{2, 4, 1, 15}}});
+    CheckAllLineStyles(doc, nullptr);
+    EXPECT_EQ(Contents(doc), (Styles{{{2, 5}}, {{2, 7}, {2, 5}}, {{2, 4, 1, 15}}}));
+    CCheckResults results;
+    CheckAllLineStyles(doc, &results);
+    EXPECT_EQ(Records(results), (std::vector<Record>{{2, 0, 32802}}));
+}
+
+TEST(DocumentCheck, EveryLineStyleIsHandedToTheHookFirst)
+{
+    CPenDocument doc;
+    Fill(doc, {{{2, 5}}, {}, {{1}}});
+    std::vector<const CLineStyle*> seen;
+    CCheckResults results;
+    CheckAllLineStyles(doc, &results, [&](CLineStyle& style) { seen.push_back(&style); });
+    EXPECT_EQ(seen, (std::vector<const CLineStyle*>{doc.LineStyleAt(0), doc.LineStyleAt(1), doc.LineStyleAt(2)}));
+    EXPECT_TRUE(results.empty());
+}
+
+TEST(DocumentCheck, TheFlowReportsThenRepairsOnlyWhenConfirmed)
+{
+    const Styles styles = {{}, {}, {{2, 3, 2, 4}, {9, 2, 5}}};
+    const std::string report =
+        "Line 2, pass 0:\tOne or more groups of neighboring Draw objects (can be merged)\r\n"
+        "Line 2, pass 1:\tOne or more pen width settings are not needed (can be removed)\r\n";
+
+    CPenDocument cancelled;
+    Fill(cancelled, styles);
+    std::string shown;
+    auto refuse = [&](const std::string& text) {
+        shown = text;
+        return false;
+    };
+    EXPECT_EQ(CheckDocumentStructure(cancelled, refuse), CheckOutcome::Cancelled);
+    EXPECT_EQ(shown, report);
+    EXPECT_EQ(Contents(cancelled), styles);
+    EXPECT_FALSE(cancelled.IsModified());
+
+    CPenDocument confirmed;
+    Fill(confirmed, styles);
+    EXPECT_EQ(CheckDocumentStructure(confirmed, [](const std::string&) { return true; }), CheckOutcome::Repaired);
+    EXPECT_EQ(Contents(confirmed), (Styles{{}, {}, {{2, 7}, {2, 5}}}));
+    EXPECT_TRUE(confirmed.IsModified());
+
+    // Nothing to report: no question, the modified flag stays as it was.
+    int asked = 0;
+    EXPECT_EQ(CheckDocumentStructure(confirmed, [&](const std::string&) { return ++asked, true; }),
+              CheckOutcome::NoFindings);
+    EXPECT_EQ(asked, 0);
+    confirmed.SetModifiedFlag(false);
+    EXPECT_EQ(CheckDocumentStructure(confirmed, [](const std::string&) { return true; }), CheckOutcome::NoFindings);
+    EXPECT_FALSE(confirmed.IsModified());
+
+    // OK sets the modified flag even when nothing could be repaired.
+    CPenDocument unrepairable;
+    Fill(unrepairable, {{{2, 4, 1, 15}}});
+    EXPECT_EQ(CheckDocumentStructure(unrepairable, [](const std::string&) { return true; }), CheckOutcome::Repaired);
+    EXPECT_TRUE(unrepairable.IsModified());
+    EXPECT_EQ(Contents(unrepairable), (Styles{{{2, 4, 1, 15}}}));
+}
+
+TEST(DocumentCheck, ConvertingTheFileSetsTheModifiedFlagOnlyOnChange)
+{
+    CPenDocument doc;
+    Fill(doc, {{{4, 0x22, 3, 2, 4, 0x22}}, {}});
+    int hooked = 0;
+    EXPECT_FALSE(ConvertAllLineStyles(doc, [&](CLineStyle&) { ++hooked; }));
+    EXPECT_EQ(hooked, 2);
+    EXPECT_FALSE(doc.IsModified());
+
+    Fill(doc, {{{4, 0x22, 3, 1, 4, 0x22}}});
+    EXPECT_TRUE(ConvertAllLineStyles(doc));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(Contents(doc).back(), (std::vector<CLinePass>{{16, 1, 1, 3, 17, 1, 1, 3}}));
+}
