@@ -1,0 +1,235 @@
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/singleinstance.h"
+#include "editor/commandids.h"
+#include "guifixture.h"
+#include "penfile/clipboardforms.h"
+
+using namespace Cmd;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString kSample = QStringLiteral(VELMORA_SOURCE_DIR "/res/samples/sample.pen");
+
+} // namespace
+
+TEST_F(GuiTest, StartsWithoutDocumentAndNamesNewOnesInTurn)
+{
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(Frame()->CurrentMenuId(), IDR_MAINFRAME);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit)"));
+    EXPECT_EQ(Frame()->ToolBar()->windowTitle(), QStringLiteral("Velmora (32-bit) Toolbar"));
+
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->GetCount(), 3);
+    EXPECT_EQ(List()->GetCurSel(), 0);
+    EXPECT_FALSE(PenList()->GetDocument()->IsModified());
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo1"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit) - Mapinfo1"));
+
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo2"));
+    EXPECT_EQ(WindowCount(), 2);
+}
+
+TEST_F(GuiTest, NewDocumentDrawsOnlyCellTwo)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineStyleListBox* list = List();
+    const QImage image = list->viewport()->grab().toImage();
+    auto redPixels = [&](int index) {
+        const QRect cell = list->GetItemRect(index).adjusted(kPenListSampleLeft, 3, -kPenListSampleRight, -3);
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += image.pixelColor(x, y) == QColor(255, 0, 0);
+        return count;
+    };
+    EXPECT_EQ(redPixels(0), 0);
+    EXPECT_EQ(redPixels(1), 0);
+    // A one-pixel solid line across the sample area.
+    EXPECT_EQ(redPixels(2), list->GetItemRect(2).width() - kPenListSampleLeft - kPenListSampleRight);
+    EXPECT_EQ(image.pixelColor(list->GetItemRect(1).center()), QColor(192, 192, 192));
+}
+
+TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
+{
+    CVurErDoc* doc = m_app->OpenDocumentFile(kSample);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen"));
+    EXPECT_EQ(List()->GetCount(), doc->LineStyleCount());
+    EXPECT_TRUE(m_sink.messages.empty());
+
+    // Opening it again brings the same window forward.
+    EXPECT_EQ(m_app->OpenDocumentFile(kSample), doc);
+    EXPECT_EQ(WindowCount(), 1);
+
+    m_nextFileName = TempPath("copy.pen");
+    ASSERT_TRUE(Run(ID_FILE_SAVE_AS));
+    EXPECT_EQ(ReadAll(m_nextFileName), ReadAll(kSample));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("copy.pen"));
+
+    // Edit, save under the new name, reopen.
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(Run(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->IsModified());
+    const int savedCount = doc->LineStyleCount();
+    ASSERT_TRUE(Run(ID_FILE_CLOSE));
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(Frame()->CurrentMenuId(), IDR_MAINFRAME);
+    ASSERT_NE(m_app->OpenDocumentFile(m_nextFileName), nullptr);
+    EXPECT_EQ(List()->GetCount(), savedCount);
+
+    QSettings ini(m_dir.filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Recent File List/File1")).toString(), m_nextFileName);
+    EXPECT_EQ(ini.value(QStringLiteral("Recent File List/File2")).toString(), kSample);
+    EXPECT_TRUE(Enabled(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_FALSE(Enabled(ID_FILE_MRU_FILE1 + 2));
+}
+
+TEST_F(GuiTest, FileThatIsNoPenFileOpensNothing)
+{
+    const QString path = TempPath("notes.pen");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("This is not a pen file at all");
+    file.close();
+    EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{"Unexpected file format."});
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_TRUE(m_app->DocTemplate()->Documents().empty());
+}
+
+TEST_F(GuiTest, SaveQuestionWithCancelKeepsEverythingOpen)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CVurErDoc* doc = PenList()->GetDocument();
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    ASSERT_EQ(WindowCount(), 2);
+
+    m_sink.answers = {Answer::Cancel};
+    EXPECT_FALSE(penListFrame->close());
+    EXPECT_EQ(m_sink.questions, std::vector<std::string>{"Save changes to Mapinfo1?"});
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Exit asks the same and Cancel keeps the program running.
+    m_sink.answers = {Answer::Cancel};
+    EXPECT_FALSE(Frame()->close());
+    EXPECT_EQ(m_sink.questions.size(), 2u);
+    EXPECT_EQ(WindowCount(), 2);
+
+    // Yes on an unnamed file asks for a name; cancelling that keeps it open too.
+    m_sink.answers = {Answer::Yes};
+    m_nextFileName.clear();
+    EXPECT_FALSE(penListFrame->close());
+    EXPECT_EQ(WindowCount(), 2);
+
+    m_sink.answers = {Answer::No};
+    EXPECT_TRUE(penListFrame->close());
+    QApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_TRUE(m_app->DocTemplate()->Documents().empty());
+}
+
+TEST_F(GuiTest, MenusFollowTheKindOfTheActiveWindow)
+{
+    const QStringList noDocument = {"&File", "&View", "&Help"};
+    const QStringList penList = {"&File", "&Edit", "&View", "&Window", "&Help"};
+    const QStringList design = {"&File", "&Edit", "&Objects", "&View", "&Window", "&Help"};
+    EXPECT_EQ(Frame()->MenuTitles(), noDocument);
+
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    EXPECT_EQ(Frame()->MenuTitles(), penList);
+    EXPECT_FALSE(Enabled(ID_NEW_DRAW));
+    EXPECT_TRUE(Frame()->PaneText(ID_INDICATOR_CURSOR).isEmpty());
+    EXPECT_TRUE(Frame()->PaneText(ID_INDICATOR_OBJECT).isEmpty());
+
+    List()->SetCurSel(2);
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    CLineFrame* designFrame = Frame()->ActiveFrame();
+    ASSERT_TRUE(designFrame->IsDesignWindow());
+    EXPECT_EQ(Frame()->MenuTitles(), design);
+    EXPECT_EQ(designFrame->windowTitle(), QStringLiteral("Mapinfo1, line 2"));
+
+    Frame()->MdiArea()->setActiveSubWindow(penListFrame);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->MenuTitles(), penList);
+
+    // Modify again: the same window comes forward with a beep.
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    EXPECT_EQ(m_sink.beeps, 1);
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_EQ(Frame()->ActiveFrame(), designFrame);
+
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    Frame()->MdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(Frame()->MenuTitles(), noDocument);
+}
+
+TEST_F(GuiTest, DesignWindowsAreRetitledAndClosedWithTheirLineStyle)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    CVurErDoc* doc = PenList()->GetDocument();
+    auto activatePenList = [&] {
+        Frame()->MdiArea()->setActiveSubWindow(penListFrame);
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 3; ++i) {
+        activatePenList();
+        ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));   // 3, 4, 5, each opened at once
+    }
+    ASSERT_EQ(WindowCount(), 4);
+    CLineFrame* five = doc->FindDesignFrame(doc->LineStyleAt(5));
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(Frame()->ActiveFrame(), five);
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 5"));
+
+    activatePenList();
+    List()->SetCurSel(2);
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 4"));
+
+    // Deleting a line style closes its design window first.
+    List()->SetCurSel(2);   // the former line style 3
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    EXPECT_EQ(WindowCount(), 3);
+    EXPECT_EQ(doc->FindDesignFrame(doc->LineStyleAt(3)), five);
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 3"));
+}
+
+TEST_F(GuiTest, SecondStartHandsItsFilesToTheRunningCopy)
+{
+    const QString socket = TempPath("velmora.socket");
+    CSingleInstance running(socket);
+    ASSERT_TRUE(running.Listen());
+    QSignalSpy received(&running, &CSingleInstance::filesReceived);
+
+    CSingleInstance second(socket);
+    ASSERT_TRUE(second.HandOff({kSample, TempPath("missing.pen")}));
+    ASSERT_TRUE(received.wait(2000));
+    // Files that do not exist are not passed on.
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{kSample});
+
+    EXPECT_FALSE(CSingleInstance(TempPath("nobody.socket")).HandOff({kSample}));
+}
