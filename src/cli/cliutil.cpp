@@ -1,6 +1,7 @@
 #include "cli/cliutil.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -35,13 +36,7 @@ std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
     CliArgs parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // Short options such as "-o" count only when the command lists them.
-        const bool listed = Contains(valueOptions, arg.substr(0, arg.find('='))) || Contains(flagOptions, arg);
-        if (!listed && (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--")) {
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
+        const std::size_t equals = arg.compare(0, 2, "--") == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
         if (Contains(flagOptions, name) && equals == std::string::npos) {
             parsed.flags.insert(name);
@@ -54,9 +49,11 @@ std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
                 error = "option " + name + " needs a value";
                 return std::nullopt;
             }
-        } else {
+        } else if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]))) {
             error = "unknown option " + arg;
             return std::nullopt;
+        } else {
+            parsed.positional.push_back(arg);
         }
     }
     return parsed;

@@ -25,9 +25,10 @@ struct CliArgs {
     const std::string* Value(const std::string& name) const;
 };
 
-// Splits args into positional arguments and options ("--name VALUE" for valueOptions, "--name"
-// for flagOptions, "--name=VALUE" also accepted). An unknown option or a missing value gives
-// nothing and sets error to a sentence for the user.
+// Splits args into positional arguments and options: "NAME VALUE" for valueOptions, "NAME" for
+// flagOptions (names as given, e.g. "--style" or "-o"; "--name=VALUE" also accepted). Another
+// argument starting with '-' (but not a negative number), or a missing value, gives nothing and
+// sets error to a sentence for the user.
 std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
                                     std::initializer_list<std::string_view> valueOptions,
                                     std::initializer_list<std::string_view> flagOptions, std::string& error);

@@ -80,6 +80,7 @@ TEST(CliInfo, ExitCodesAndMessagesForFilesThatDoNotLoad)
         {{"info"}, kExitError, "", "velmora-cli info: expected one FILE"},
         {{"info", "a.pen", "b.pen"}, kExitError, "", "velmora-cli info: expected one FILE"},
         {{"info", base + "/clean.pen", "--jsn"}, kExitError, "", "velmora-cli info: unknown option --jsn"},
+        {{"info", "-j", base + "/clean.pen"}, kExitError, "", "velmora-cli info: unknown option -j"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
