@@ -1,6 +1,7 @@
 #include "app/linestylelistbox.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,8 +14,26 @@
 #include "penfile/linestyle.h"
 
 namespace {
+
 constexpr int kMarkThickness = 2;
+// Enough for a few screens of cells (about 8 KB each).
+constexpr int kCachedCells = 3000;
+
+QByteArray CellKey(int number, bool selected, const CLineStyle& style)
+{
+    QByteArray key;
+    key.reserve(16 + 64 * static_cast<qsizetype>(style.size()));
+    key.append(reinterpret_cast<const char*>(&number), sizeof number);
+    key.append(selected ? '\1' : '\0');
+    for (const auto& pass : style) {
+        const auto size = static_cast<std::uint32_t>(pass->size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(reinterpret_cast<const char*>(pass->data()), static_cast<qsizetype>(pass->size()));
+    }
+    return key;
 }
+
+} // namespace
 
 CLineStyleListBox::CLineStyleListBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -24,6 +43,7 @@ CLineStyleListBox::CLineStyleListBox(QWidget* parent) : QAbstractScrollArea(pare
     setFrameStyle(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
+    m_cellCache.setMaxCost(kCachedCells);
     UpdateItemHeight();
     m_settings.highlightColor = FromQColor(palette().color(QPalette::Active, QPalette::Highlight));
 }
@@ -138,7 +158,35 @@ void CLineStyleListBox::EnsureVisible(int index)
 
 void CLineStyleListBox::SettingsChanged()
 {
+    m_cellCache.clear();
     viewport()->update();
+}
+
+const QImage& CLineStyleListBox::CellImage(int index)
+{
+    const CLineStyle& style = *m_items[static_cast<std::size_t>(index)];
+    const bool selected = index == m_selected;
+    const QByteArray key = CellKey(index, selected, style);
+    if (const QImage* cached = m_cellCache.object(key))
+        return *cached;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QRect cell(0, 0, kPenListColumnWidth, m_itemHeight);
+    // One scratch image keeps its paint engine between cells; setting one up costs more than
+    // drawing most samples.
+    if (m_scratch.size() != cell.size() * ratio || m_scratch.devicePixelRatio() != ratio) {
+        m_scratch = QImage(cell.size() * ratio, QImage::Format_RGB32);
+        m_scratch.setDevicePixelRatio(ratio);
+    }
+    {
+        QPainter painter(&m_scratch);
+        painter.setFont(font());
+        painter.setPen(viewport()->palette().color(viewport()->foregroundRole()));
+        PaintPenListBackground(painter, cell, m_settings);
+        PaintPenListCell(painter, cell, index, style, m_settings, selected);
+    }
+    auto* image = new QImage(m_scratch.copy());
+    m_cellCache.insert(key, image);
+    return *image;
 }
 
 void CLineStyleListBox::UpdateItemHeight()
@@ -171,7 +219,7 @@ void CLineStyleListBox::paintEvent(QPaintEvent* event)
     for (int i = first; i < last; ++i) {
         const QRect item = GetItemRect(i);
         if (item.intersects(area))
-            PaintPenListCell(painter, item, i, *m_items[static_cast<std::size_t>(i)], m_settings, i == m_selected);
+            painter.drawImage(item.topLeft(), CellImage(i));
     }
     if (m_markY >= 0)
         painter.fillRect(QRect(m_markLeft + 1, m_markY - kMarkThickness / 2, m_markRight - m_markLeft - 2, kMarkThickness),
@@ -194,11 +242,13 @@ void CLineStyleListBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_cellCache.clear();
         UpdateItemHeight();
         UpdateScrollRange();
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange) {
         m_settings.highlightColor = FromQColor(palette().color(QPalette::Active, QPalette::Highlight));
+        m_cellCache.clear();
         viewport()->update();
     }
 }

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
 
 #include "penfile/samplepainter.h"
 #include "platform/geometry.h"
@@ -70,11 +73,18 @@ private:
     QRect MarkArea(int y, int left, int right) const;
     int FirstColumn() const;
     void UpdateItemHeight();
+    // A cell as PaintPenListCell draws it, from the cache when it was drawn before.
+    const QImage& CellImage(int index);
+
 
     std::vector<CLineStyle*> m_items;
     int m_selected = -1;
     int m_itemHeight = kPenListMinItemHeight;
     PenListSettings m_settings;
+    // Drawn cells by number, selection and pass bytes: repainting a cell seen before costs a copy,
+    // and a line style that changed in any way misses by its bytes. Emptied when the look changes.
+    QCache<QByteArray, QImage> m_cellCache;
+    QImage m_scratch;
 
     int m_dropIndex = -1;
     int m_markY = -1;

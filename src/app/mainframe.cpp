@@ -1,5 +1,7 @@
 #include "app/mainframe.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,7 +86,7 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
     ShowMenu(IDR_MAINFRAME);
     qApp->installEventFilter(this);
     UpdateCommandUI();
-    resize(900, 620);
+    resize(1000, 700);
 }
 
 CMainFrame::~CMainFrame()
@@ -217,14 +219,25 @@ void CMainFrame::AddChildFrame(CLineFrame* frame)
     }
     frame->setWindowIcon(QIcon(frame->MenuId() == IDR_DESIGN ? QStringLiteral(":/icons/design.svg")
                                                              : QStringLiteral(":/icons/document.svg")));
-    // Before the main window is shown its MDI area has no real size yet; go by the window's.
-    const QSize area = m_mdiArea->isVisible() ? m_mdiArea->viewport()->size() : size() - QSize(0, 110);
-    const QSize hint = frame->widget() ? frame->widget()->sizeHint() + QSize(8, 30) : QSize();
-    if (hint.isValid())
-        frame->resize(hint.boundedTo(area - QSize(24, 24)).expandedTo(QSize(240, 160)));
+    PlaceChildFrame(frame);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
     frame->widget()->setFocus();
+}
+
+void CMainFrame::PlaceChildFrame(CLineFrame* frame)
+{
+    // Before the main window is shown its MDI area has no real size yet; go by the window's.
+    const QSize area = m_mdiArea->isVisible() ? m_mdiArea->viewport()->size() : size() - QSize(0, 110);
+    // New windows cascade from the top left, each a title bar further down and to the right.
+    constexpr int kStep = 26;
+    const int n = static_cast<int>(m_mdiArea->subWindowList().size()) - 1;
+    const int places = std::max(1, std::min(area.width(), area.height()) / 3 / kStep);
+    const QPoint position((n % places) * kStep, (n % places) * kStep);
+    const QSize hint = frame->widget() ? frame->widget()->sizeHint() + QSize(8, 30) : QSize(400, 300);
+    const QSize room = QSize(area.width() - position.x(), area.height() - position.y()) - QSize(8, 8);
+    frame->move(position);
+    frame->resize(hint.boundedTo(room).expandedTo(QSize(240, 160)));
 }
 
 CLineFrame* CMainFrame::ActiveFrame() const

@@ -77,6 +77,7 @@ private:
     void CreateActions();
     void CreateToolBar();
     void CreateStatusBar();
+    void PlaceChildFrame(CLineFrame* frame);
     void ShowMenu(int menuId);
     void FillMenu(QMenu* menu, const std::vector<int>& items);
     void OnSubWindowActivated(QMdiSubWindow* window);

@@ -1,0 +1,106 @@
+// How the windows keep up: repainting a long pen list, and opening a large file.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "app/application.h"
+#include "app/linestylelistbox.h"
+#include "app/mainframe.h"
+#include "largefile.h"
+#include "platform/messages.h"
+
+namespace {
+
+// A 2,000-style list in a 1000 x 640 window, scrolled to the middle.
+struct LongList {
+    CPenDocument doc;
+    CLineStyleListBox list;
+    LongList()
+    {
+        largefile::BuildLargeDocument(doc);
+        for (std::size_t i = 0; i < 2000; ++i)
+            list.AddItem(doc.m_lineStyles[i % doc.m_lineStyles.size()].get());
+        list.resize(1000, 640);
+        list.show();
+        QApplication::processEvents();
+        list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum() / 2);
+        list.SetCurSel(1000);
+    }
+    int VisibleCells() { return list.RowsPerColumn() * (list.viewport()->width() / kPenListColumnWidth + 1); }
+};
+
+// A full repaint of every visible cell, as scrolling back and forth over cells seen before causes.
+void BM_PenListFullRepaint(benchmark::State& state)
+{
+    LongList l;
+    QImage target(l.list.viewport()->size(), QImage::Format_RGB32);
+    l.list.viewport()->render(&target);
+    for (auto _ : state) {
+        l.list.viewport()->render(&target);
+        benchmark::ClobberMemory();
+    }
+    state.counters["visible_cells"] = l.VisibleCells();
+}
+BENCHMARK(BM_PenListFullRepaint)->Unit(benchmark::kMillisecond);
+
+// The same when every cell has to be drawn by the renderer first (new colours, or the first look
+// at a screenful of line styles).
+void BM_PenListFirstPaint(benchmark::State& state)
+{
+    LongList l;
+    QImage target(l.list.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        l.list.SettingsChanged();
+        l.list.viewport()->render(&target);
+        benchmark::ClobberMemory();
+    }
+    state.counters["visible_cells"] = l.VisibleCells();
+}
+BENCHMARK(BM_PenListFirstPaint)->Unit(benchmark::kMillisecond);
+
+// From constructing the application to the main window with the pen list of a 60 KB file shown.
+void BM_OpenLargeFileShowsWindow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.pen"));
+    {
+        const std::vector<std::uint8_t> bytes = largefile::BuildLargePenFile();
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    }
+    CCapturingSink sink;
+    CScopedMessageSink scoped(sink);
+    for (auto _ : state) {
+        CLineStylesApp app(AppOptions{QString(), true});
+        app.InitInstance({path});
+        // The first paint of every window, as the event loop would do it.
+        app.MainFrame()->repaint();
+        for (QWidget* w : app.MainFrame()->findChildren<QWidget*>())
+            if (w->isVisible())
+                w->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        app.MainFrame()->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLargeFileShowsWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
