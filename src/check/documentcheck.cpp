@@ -5,6 +5,15 @@
 #include "design/layercanvas.h"
 #include "penfile/pendocument.h"
 
+namespace {
+
+class CCheckCanvas : public CHeadlessCanvas {
+public:
+    bool WantsShapes() const override { return false; }
+};
+
+} // namespace
+
 void CheckAllLineStyles(CPenDocument& doc, CCheckResults* results, const std::function<void(CLineStyle&)>& beforeStyle)
 {
     const int mode = results ? 0 : CHK_APPLY;
@@ -12,8 +21,9 @@ void CheckAllLineStyles(CPenDocument& doc, CCheckResults* results, const std::fu
         CLineStyle& style = *doc.LineStyleAt(line);
         if (beforeStyle)
             beforeStyle(style);
-        // Layers built for the check need a canvas but no window: user width 1, default colours.
-        CHeadlessCanvas canvas;
+        // Layers built for the check need a canvas but no window: user width 1, default colours,
+        // and no outlines, as nothing paints them.
+        CCheckCanvas canvas;
         std::size_t pass = 0;
         while (pass < style.size()) {
             int findings = mode;

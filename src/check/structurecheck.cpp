@@ -223,6 +223,10 @@ private:
             CheckDrawToolsRun(tools);
             if (tools.GetMinLimitPos() > -1 || tools.GetMaxLimitPos() > -1)
                 m_limitsUsed = true;
+            for (SettingGroup group : {SettingGroup::PenWidth, SettingGroup::PenColor, SettingGroup::Brush}) {
+                if (tools.HasSetting(group))
+                    m_groupsSet |= GroupFinding(group);
+            }
             return false;
         }
         case DesignKind::Loop: {
@@ -313,6 +317,14 @@ private:
 
     void FindRedundantSettings()
     {
+        if (m_groupsSet == 0)
+            return;
+        // Removing settings unlinks no object, so one list of the objects serves every sweep.
+        m_sweepObjects.reserve(m_layer.GetBytes().size());
+        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
+            if (!IsEmptyObject(*q))
+                m_sweepObjects.push_back({q, q->GetKind()});
+        }
         // Without an end marker the pass repeats from its start.
         const bool loops = m_layer.GetEndMarker() == nullptr;
         if (!m_limitsUsed)
@@ -324,6 +336,8 @@ private:
     // Report mode looks once; apply mode removes one setting at a time until none is left.
     void Sweep(int start, SettingGroup group, bool loops)
     {
+        if ((m_groupsSet & GroupFinding(group)) == 0)
+            return;
         while (FindRedundantSetting(start, group, loops) && m_apply) {
         }
     }
@@ -332,17 +346,16 @@ private:
     {
         bool drawn = false;
         CDrawToolsObject* last = nullptr;
-        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
-            if (IsEmptyObject(*q))
-                continue;
-            CDrawToolsObject* tools = AsDrawTools(q);
-            if (tools && tools->HasSetting(group)) {
+        for (std::size_t i = 0; i < m_sweepObjects.size(); ++i) {
+            const SweepObject& q = m_sweepObjects[i];
+            CDrawToolsObject* tools = SettingOf(q, group);
+            if (tools) {
                 if (!drawn && last) {
                     ReportOrRemove(*last, group);
                     return true;
                 }
                 const int value = tools->GetSettingValue(group);
-                if (value == current && (!loopFlag || ValueAtEnd(*tools, group, current) == current)) {
+                if (value == current && (!loopFlag || ValueAtEnd(i, group, current) == current)) {
                     ReportOrRemove(*tools, group);
                     return true;
                 }
@@ -350,31 +363,42 @@ private:
                 loopFlag = false;
                 drawn = false;
                 last = tools;
-            } else if (q->GetKind() == DesignKind::Loop) {
+            } else if (q.kind == DesignKind::Loop) {
                 loopFlag = true;
-            } else if (DrawsWith(*q, group)) {
+            } else if (DrawsWith(q.kind, group)) {
                 drawn = true;
             }
         }
         return false;
     }
 
-    // The value of the group left in effect at the end of the pass by the settings after q.
-    static int ValueAtEnd(const CDrawToolsObject& q, SettingGroup group, int current)
+    struct SweepObject {
+        CDesignObject* object;
+        int kind;
+    };
+
+    static CDrawToolsObject* SettingOf(const SweepObject& q, SettingGroup group)
     {
-        const CLayer& layer = *q.GetLayer();
-        for (CDesignObject* p = layer.GetPrev(); p != &q; p = p->GetPrev()) {
-            const CDrawToolsObject* tools = AsDrawTools(p);
-            if (tools && tools->HasSetting(group))
+        if (q.kind != DesignKind::DrawTools)
+            return nullptr;
+        auto* tools = static_cast<CDrawToolsObject*>(q.object);
+        return tools->HasSetting(group) ? tools : nullptr;
+    }
+
+    // The value of the group left in effect at the end of the pass by the settings after entry i.
+    int ValueAtEnd(std::size_t i, SettingGroup group, int current) const
+    {
+        for (std::size_t j = m_sweepObjects.size(); j-- > i + 1;) {
+            if (const CDrawToolsObject* tools = SettingOf(m_sweepObjects[j], group))
                 return tools->GetSettingValue(group);
         }
         return current;
     }
 
     // Only polygons use the brush; skips and polygon or polyline points draw nothing themselves.
-    static bool DrawsWith(const CDesignObject& q, SettingGroup group)
+    static bool DrawsWith(int kind, SettingGroup group)
     {
-        switch (q.GetKind()) {
+        switch (kind) {
         case DesignKind::PolygonBegin: return true;
         case DesignKind::Draw:
         case DesignKind::DrawToEnd:
@@ -394,11 +418,6 @@ private:
             m_findings |= GroupFinding(group);
     }
 
-    static CDrawToolsObject* AsDrawTools(CDesignObject* q)
-    {
-        return q->GetKind() == DesignKind::DrawTools ? static_cast<CDrawToolsObject*>(q) : nullptr;
-    }
-
     CLayer& m_layer;
     int& m_findings;
     const bool m_apply;
@@ -408,8 +427,10 @@ private:
     bool m_noDrawing = true;
     bool m_manyEnds = false;
     bool m_limitsUsed = false;
+    int m_groupsSet = 0;   // the finding bits of the setting groups some Draw Tools object sets
     CDesignObject* m_firstLeft = nullptr;
     CDesignObject* m_firstRight = nullptr;
+    std::vector<SweepObject> m_sweepObjects;   // the objects that are not empty, for the sweeps
 };
 
 } // namespace

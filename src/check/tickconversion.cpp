@@ -43,8 +43,9 @@ public:
     // The converted pass, or nothing when the pass is to stay as it is.
     std::optional<CLinePass> Run()
     {
-        if (!ReadCodes())
+        if (!MayHoldGroup() || !ReadCodes())
             return std::nullopt;
+        m_out.reserve(m_in.size() + 8);
         std::size_t i = 0;
         while (i < m_codes.size()) {
             const PassCodeAt& c = m_codes[i];
@@ -78,6 +79,22 @@ public:
     }
 
 private:
+    // A polygon needs a tick, a Skip 1 and a tick in a row; most passes have none.
+    bool MayHoldGroup() const
+    {
+        int ticksThenSkip = 0;   // 1 after a tick, 2 after a tick and a Skip 1
+        bool found = false;
+        ForEachCode(m_in, [&](const PassCodeAt& c) {
+            if (c.code == PassCode::TickMark) {
+                found = found || ticksThenSkip == 2;
+                ticksThenSkip = 1;
+            } else {
+                ticksThenSkip = ticksThenSkip > 0 && c.complete && IsSkipOne(c) ? ticksThenSkip + 1 : 0;
+            }
+        });
+        return found;
+    }
+
     // Only whole pass codes are understood; anything else leaves the pass alone.
     bool ReadCodes()
     {

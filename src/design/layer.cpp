@@ -98,8 +98,10 @@ void CLayer::Decode()
     });
     m_top = std::min(m_top, kMaxRows);
     m_bottom = std::min(m_bottom, kMaxRows);
-    for (CDesignObject* o = m_next; o != this; o = o->m_next)
-        o->RebuildShape();
+    if (m_canvas.WantsShapes()) {
+        for (CDesignObject* o = m_next; o != this; o = o->m_next)
+            o->RebuildShape();
+    }
     Select(this);
 }
 
