@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "check/tickconversion.h"
 #include "penfile/passcodes.h"
+#include "platform/archive.h"
 
 namespace {
 
@@ -120,4 +123,88 @@ TEST(TickConversion, LineStyleConvertsEveryPass)
     EXPECT_TRUE(ConvertTicks(single, 1));
     EXPECT_EQ(*single[0], (CLinePass{4, 0x22, 3, 1, 4, 0x22}));
     EXPECT_EQ(*single[1], (CLinePass{16, 1, 1, 3, 17, 1, 1, 3}));
+}
+
+namespace {
+
+// What the pen file reader accepts: the converted pass must read back as it is.
+bool ReadsBack(const CLinePass& pass)
+{
+    CArchive out;
+    pass.WriteRecord(out);
+    CArchive in(out.Bytes());
+    CLinePass read;
+    try {
+        read.ReadRecord(in);
+    } catch (const CArchiveException&) {
+        return false;
+    }
+    return read == pass;
+}
+
+int LineLength(const CLinePass& pass)
+{
+    int length = 0;
+    ForEachCode(pass, [&](const PassCodeAt& c) {
+        if (c.complete && (c.code == PassCode::Draw || c.code == PassCode::Skip || c.code == PassCode::PolygonTick
+                           || c.code == PassCode::PolylinePoint))
+            length += pass[c.pos + 1];
+    });
+    return length;
+}
+
+} // namespace
+
+TEST(TickConversion, RandomRowsOfTicksConvertSoundly)
+{
+    std::mt19937 rng(31);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int converted = 0;
+    for (int n = 0; n < 3000; ++n) {
+        CLinePass pass;
+        while (pass.size() < static_cast<std::size_t>(pick(2, 240))) {
+            const int what = pick(0, 15);
+            const auto byte = static_cast<std::uint8_t>(what < 7 ? pick(0, 255) : pick(1, 3));
+            if (what < 7)
+                pass.insert(pass.end(), {PassCode::TickMark, byte});
+            else if (what < 12)
+                pass.insert(pass.end(), {PassCode::Skip, static_cast<std::uint8_t>(what < 11 ? 1 : 2)});
+            else if (what == 12)
+                pass.insert(pass.end(), {PassCode::Draw, byte});
+            else if (what == 13)
+                pass.insert(pass.end(), {PassCode::PenColorOwn, byte, 0, 0});
+            else if (what == 14)
+                pass.push_back(static_cast<std::uint8_t>(pick(0, 1) ? PassCode::BrushTransparent : PassCode::PenColorUser));
+            else
+                pass.insert(pass.end(), {PassCode::PolygonBegin, 1, 2, 4, PassCode::PolygonTick, byte, 2, 4});
+        }
+        const CLinePass before = pass;
+        if (ConvertPassTicks(pass)) {
+            ++converted;
+            EXPECT_LE(pass.size(), kMaxPassBytes);
+            EXPECT_TRUE(ReadsBack(pass)) << ::testing::PrintToString(pass);
+            EXPECT_EQ(LineLength(pass), LineLength(before));
+            // What is left are ticks that join nothing.
+            CLinePass again = pass;
+            EXPECT_FALSE(ConvertPassTicks(again));
+        } else {
+            EXPECT_EQ(pass, before);
+        }
+    }
+    EXPECT_GT(converted, 1000);
+}
+
+TEST(TickConversion, AnyBytesAtAllStayInsideThePass)
+{
+    std::mt19937 rng(5);
+    for (int n = 0; n < 5000; ++n) {
+        CLinePass pass(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 254)(rng)));
+        for (std::uint8_t& b : pass)
+            b = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, n % 2 ? 255 : 24)(rng));
+        const CLinePass before = pass;
+        if (ConvertPassTicks(pass))
+            EXPECT_LE(pass.size(), kMaxPassBytes);
+        else
+            EXPECT_EQ(pass, before);
+    }
 }
