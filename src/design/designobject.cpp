@@ -53,9 +53,21 @@ bool CDesignObject::EditProperties()
     return editor != nullptr && editor->EditObject(*this);
 }
 
-int CDesignObject::GetPenWidth() const { return m_prev->GetPenWidth(); }
-COLORREF CDesignObject::GetPenColor() const { return m_prev->GetPenColor(); }
-COLORREF CDesignObject::GetBrushColor() const { return m_prev->GetBrushColor(); }
+// The nearest predecessor that answers for itself. Every shape asks while it is built, so the
+// answer is kept until the ring changes: rebuilding a whole layer then walks it once.
+const CDesignObject* CDesignObject::SettingsSource() const
+{
+    const unsigned version = m_layer->GetRingVersion();
+    if (m_sourceVersion != version) {
+        m_sourceCache = m_prev->m_answersSettings ? m_prev : m_prev->SettingsSource();
+        m_sourceVersion = version;
+    }
+    return m_sourceCache;
+}
+
+int CDesignObject::GetPenWidth() const { return SettingsSource()->GetPenWidth(); }
+COLORREF CDesignObject::GetPenColor() const { return SettingsSource()->GetPenColor(); }
+COLORREF CDesignObject::GetBrushColor() const { return SettingsSource()->GetBrushColor(); }
 
 bool CDesignObject::MoveVertically(int) { return false; }
 int CDesignObject::ResizeBy(int, bool) { return 0; }
@@ -97,6 +109,7 @@ int CDesignObject::GetX() const
 
 void CDesignObject::LinkAfter(CDesignObject* prev)
 {
+    m_layer->RingChanged();
     m_prev = prev;
     m_next = prev->m_next;
     m_next->m_prev = this;
@@ -105,6 +118,7 @@ void CDesignObject::LinkAfter(CDesignObject* prev)
 
 void CDesignObject::Unlink()
 {
+    m_layer->RingChanged();
     m_prev->m_next = m_next;
     m_next->m_prev = m_prev;
     m_next = m_prev = this;

@@ -139,8 +139,15 @@ protected:
     CDesignObject* m_prev = nullptr;
     CLayer* m_layer = nullptr;
     int m_pos = -1;
+    // Set by the objects that answer the pen and brush questions themselves (Draw Tools and the
+    // layer); everything else passes them back to its predecessor.
+    bool m_answersSettings = false;
 
 private:
+    const CDesignObject* SettingsSource() const;
+    // The source found last, valid while the ring keeps the version it had then.
+    mutable const CDesignObject* m_sourceCache = nullptr;
+    mutable unsigned m_sourceVersion = ~0u;
     friend class CLayer;
     void LinkAfter(CDesignObject* prev);
     void Unlink();

@@ -19,6 +19,7 @@ constexpr int kUserPlusBase = 1000;
 
 CDrawToolsObject::CDrawToolsObject(CLayer* layer, int pos) : CDesignObject(layer, pos)
 {
+    m_answersSettings = true;
     if (pos >= 0)
         AddSetting(pos);
 }

@@ -60,11 +60,13 @@ void CPolygonBeginObject::RebuildShape()
     const int w = GetPenWidth();
     const COLORREF brush = GetBrushColor();
     const bool filled = brush != kNoColor;
-    m_shape = QRegion();
+    BeginShape();
     m_fillShape = QRegion();
     m_hasFill = false;
-    QRegion below;
-    QRegion above;
+    static CRegionBuilder below;
+    static CRegionBuilder above;
+    below.Clear();
+    above.Clear();
 
     int t = GetTopValue();
     int h = GetHeightValue();
@@ -82,10 +84,13 @@ void CPolygonBeginObject::RebuildShape()
         h = h2;
     }
     AddVerticalRun(c, -t, h + 1, w);
+    EndShape();
 
     if (!filled)
         return;
-    QRegion fill = below.intersected(above);
+    static CRegionBuilder between;
+    between.IntersectionOf(below, above);
+    QRegion fill = between.ToRegion();
     if (GetPenColor() == brush) {
         m_shape += fill;
         return;
@@ -192,7 +197,7 @@ RECT CPolylineBeginObject::GetBounds(int x) const
 void CPolylineBeginObject::RebuildShape()
 {
     const int w = GetPenWidth();
-    m_shape = QRegion();
+    BeginShape();
     int c = 0;
     int y = GetYValue();
     for (const CDesignObject* o = m_next; o->GetKind() == DesignKind::PolylinePoint; o = o->GetNext()) {
@@ -202,6 +207,7 @@ void CPolylineBeginObject::RebuildShape()
         c += s;
         y = y2;
     }
+    EndShape();
 }
 
 void CPolylineBeginObject::Describe(std::string& text) const

@@ -54,6 +54,7 @@ CLayer::CLayer(std::vector<std::uint8_t>& bytes, ILayerCanvas& canvas)
     : CDesignObject(this, -1), m_bytes(bytes), m_canvas(canvas)
 {
     m_next = m_prev = this;
+    m_answersSettings = true;
     Decode();
 }
 

@@ -91,6 +91,8 @@ private:
     friend class CDrawToolsObject;
     void Decode();
     void Forget(CDesignObject* object);
+    unsigned GetRingVersion() const { return m_ringVersion; }
+    void RingChanged() { ++m_ringVersion; }
     void InsertBytes(int index, const std::vector<std::uint8_t>& bytes);
     void EraseBytes(int index, int count);
     bool ChangeRows(int& rows, int delta, bool atTop);
@@ -103,4 +105,5 @@ private:
     RECT m_selRect;
     int m_top = kMinRows;
     int m_bottom = kMinRows;
+    unsigned m_ringVersion = 0;
 };

@@ -32,8 +32,9 @@ int CDrawObject::GetNameId() const { return Ids::IDS_DRAW; }
 
 void CDrawObject::RebuildShape()
 {
-    m_shape = QRegion();
+    BeginShape();
     AddHorizontalRun(0, 0, GetLength(), GetPenWidth());
+    EndShape();
 }
 
 void CDrawObject::Describe(std::string& text) const

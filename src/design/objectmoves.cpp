@@ -134,6 +134,7 @@ void CDesignObject::SwapWithNext()
     CDesignObject* b = m_next;
     if (b == m_layer || a == m_layer)
         return;
+    m_layer->RingChanged();
 
     a->m_prev->m_next = b;
     b->m_next->m_prev = a;

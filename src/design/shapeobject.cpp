@@ -14,16 +14,16 @@ RECT CellBlock(int c, int r, int w, int h)
 
 namespace {
 
-void Unite(QRegion& region, const RECT& r)
-{
-    if (!r.IsEmpty())
-        region += QRegion(ToQRect(r));
-}
-
 // Rounds a / b to the nearest whole number, halves away from zero; b > 0.
 int RoundDiv(int a, int b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
 
 } // namespace
+
+CRegionBuilder& CShapeObject::Cells()
+{
+    static CRegionBuilder cells;
+    return cells;
+}
 
 RECT CShapeObject::GetBounds(int x) const
 {
@@ -47,22 +47,22 @@ void CShapeObject::Paint(LayerPaintContext& context, int x) const
     context.PaintShapeAt(m_shape, x, m_layer->GetTop());
 }
 
-void CShapeObject::AddCells(int c, int r, int w, int h, QRegion* extra, bool down)
+void CShapeObject::AddCells(int c, int r, int w, int h, CRegionBuilder* extra, bool down)
 {
     if (w <= 0 || h <= 0)
         return;
-    Unite(m_shape, CellBlock(c, r, w, h));
+    Cells().Add(CellBlock(c, r, w, h));
     if (extra != nullptr)
-        Unite(*extra, down ? CellBlock(c, r + h, w, 1000) : CellBlock(c, r - 1000, w, 1000));
+        extra->Add(down ? CellBlock(c, r + h, w, 1000) : CellBlock(c, r - 1000, w, 1000));
 }
 
-void CShapeObject::AddHorizontalRun(int c, int r, int len, int w, QRegion* extra, bool down)
+void CShapeObject::AddHorizontalRun(int c, int r, int len, int w, CRegionBuilder* extra, bool down)
 {
     const int half = HalfPen(w);
     AddCells(c - half, r - half, w == 1 ? len : len + w, w, extra, down);
 }
 
-void CShapeObject::AddVerticalRun(int c, int r, int len, int w, QRegion* extra, bool down)
+void CShapeObject::AddVerticalRun(int c, int r, int len, int w, CRegionBuilder* extra, bool down)
 {
     int start = r;
     if (len < 0) {
@@ -75,7 +75,7 @@ void CShapeObject::AddVerticalRun(int c, int r, int len, int w, QRegion* extra, 
 
 // A digital line of max(|dx|, |dy|) points without its end point: the major axis advances one
 // unit per point, the minor axis follows the rounded ideal line.
-void CShapeObject::AddLine(int c, int v, int dx, int dy, int w, QRegion* extra, bool down)
+void CShapeObject::AddLine(int c, int v, int dx, int dy, int w, CRegionBuilder* extra, bool down)
 {
     const int n = std::max(std::abs(dx), std::abs(dy));
     if (n == 0)

@@ -14,9 +14,10 @@ int CTickMarkObject::GetNameId() const { return Ids::IDS_TICK_MARK; }
 
 void CTickMarkObject::RebuildShape()
 {
-    m_shape = QRegion();
+    BeginShape();
     const int t = GetTop();
     AddVerticalRun(0, -t, t + GetBottom(), GetPenWidth());
+    EndShape();
 }
 
 void CTickMarkObject::Describe(std::string& text) const
@@ -67,13 +68,14 @@ int CAngleTickLeftObject::GetNameId() const { return Ids::IDS_ANGLE_TICK_LEFT; }
 
 void CAngleTickLeftObject::RebuildShape()
 {
-    m_shape = QRegion();
+    BeginShape();
     const int w = GetPenWidth();
     const int half = HalfPen(w);
     for (int i = 1; i <= GetTop(); ++i)
         AddCells(i - half, -i - half, w, w);
     for (int i = 0; i < GetBottom(); ++i)
         AddCells(i - half, i - half, w, w);
+    EndShape();
 }
 
 int CAngleTickRightObject::GetKind() const { return DesignKind::AngleTickRight; }
@@ -81,11 +83,12 @@ int CAngleTickRightObject::GetNameId() const { return Ids::IDS_ANGLE_TICK_RIGHT;
 
 void CAngleTickRightObject::RebuildShape()
 {
-    m_shape = QRegion();
+    BeginShape();
     const int w = GetPenWidth();
     const int half = HalfPen(w);
     for (int i = 1; i <= GetBottom(); ++i)
         AddCells(-i - half, i - half, w, w);
     for (int i = 0; i < GetTop(); ++i)
         AddCells(-i - half, -i - half, w, w);
+    EndShape();
 }

@@ -1,0 +1,87 @@
+// Decoding a full pass into a layer with its outlines, and one drag step.
+
+#include <benchmark/benchmark.h>
+
+#include "design/layer.h"
+#include "design/layercanvas.h"
+#include "penfile/passcodes.h"
+
+namespace {
+
+// A 254-byte pass of the kinds a real line style mixes: settings, dashes and gaps, ticks,
+// polygons and polylines.
+std::vector<std::uint8_t> FullPass()
+{
+    const std::vector<std::uint8_t> pattern = {
+        6, 2, 7, 200, 30, 30, 20, 0, 128, 255,                                 // Draw Tools
+        2, 6, 3, 2, 4, 0x33, 3, 2, 13, 0x22, 3, 1, 14, 0x21, 3, 2,             // dashes and ticks
+        16, 3, 3, 6, 17, 2, 5, 8, 17, 3, 2, 4, 17, 2, 4, 7, 3, 0,              // polygon
+        18, 3, 2, 19, 2, 6, 19, 3, 0xFC, 19, 2, 1, 3, 1, 2, 4};                // polyline
+    std::vector<std::uint8_t> pass;
+    while (pass.size() + pattern.size() <= kMaxPassBytes)
+        pass.insert(pass.end(), pattern.begin(), pattern.end());
+    while (pass.size() + 2 <= kMaxPassBytes)
+        pass.insert(pass.end(), {2, 1});
+    return pass;
+}
+
+void BM_DecodeFullPass(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass();
+    CHeadlessCanvas canvas;
+    for (auto _ : state) {
+        CLayer layer(bytes, canvas);
+        benchmark::DoNotOptimize(layer.GetNext());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_DecodeFullPass);
+
+// One step of dragging a polygon point sideways in a full pass: the move, the outline of its
+// group rebuilt, the selection recomputed and the tail length checked, then back again.
+void BM_DragStep(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass();
+    CHeadlessCanvas canvas;
+    CLayer layer(bytes, canvas);
+    CDesignObject* point = nullptr;
+    for (CDesignObject* o : layer.GetObjects())
+        if (o->GetKind() == DesignKind::PolygonTick && point == nullptr && o->GetX() > 40)
+            point = o;
+    int delta = 1;
+    for (auto _ : state) {
+        const int moved = point->MoveBy(delta, false);
+        point->GetGroupHead()->RebuildShape();
+        layer.Select(point);
+        if (layer.GetEndMarker() != nullptr)
+            layer.GetEndMarker()->UpdateTailLength();
+        benchmark::DoNotOptimize(moved);
+        delta = -delta;
+    }
+}
+BENCHMARK(BM_DragStep);
+
+// The same for a Draw dragged alone through the Skips around it.
+void BM_DragDrawStep(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass();
+    CHeadlessCanvas canvas;
+    CLayer layer(bytes, canvas);
+    CDesignObject* draw = nullptr;
+    for (CDesignObject* o : layer.GetObjects())
+        if (o->GetKind() == DesignKind::Draw && o->GetNext()->GetKind() == DesignKind::Skip && o->GetX() > 40)
+            draw = draw == nullptr ? o : draw;
+    int delta = 1;
+    for (auto _ : state) {
+        const int moved = draw->MoveBy(delta, false);
+        draw->RebuildShape();
+        layer.Select(draw);
+        benchmark::DoNotOptimize(moved);
+        delta = -delta;
+    }
+}
+BENCHMARK(BM_DragDrawStep);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include <QRegion>
+
+#include "platform/geometry.h"
+
+// A union of rectangles gathered first and turned into a region in one go: uniting rectangles
+// one by one into a QRegion costs an allocation each, and outlines are made of many cells.
+class CRegionBuilder {
+public:
+    void Add(const RECT& rect)
+    {
+        if (!rect.IsEmpty())
+            m_rects.push_back(rect);
+    }
+    void Clear() { m_rects.clear(); }
+    bool IsEmpty() const { return m_rects.empty(); }
+    QRegion ToRegion() const;
+    // The rectangles where one of these meets one of other's: their intersection, as a builder.
+    void IntersectionOf(const CRegionBuilder& a, const CRegionBuilder& b);
+
+private:
+    std::vector<RECT> m_rects;
+};
