@@ -16,6 +16,7 @@ void CLineStyle::ReadRecord(CArchive& ar)
 {
     const std::uint8_t passCount = ar.ReadByte();
     ar.Skip(2);   // extent and flags are recomputed on every write
+    reserve(size() + passCount);
     for (int i = 0; i < passCount; ++i) {
         // Appended before it is read, so a failing pass stays as the failure left it.
         push_back(std::make_unique<CLinePass>());
