@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -30,5 +31,7 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QMainWindow(parent), m_browser(new Q
     forward->setEnabled(false);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
     resize(720, 640);
 }

@@ -234,10 +234,11 @@ void CMainFrame::PlaceChildFrame(CLineFrame* frame)
     const int n = static_cast<int>(m_mdiArea->subWindowList().size()) - 1;
     const int places = std::max(1, std::min(area.width(), area.height()) / 3 / kStep);
     const QPoint position((n % places) * kStep, (n % places) * kStep);
-    const QSize hint = frame->widget() ? frame->widget()->sizeHint() + QSize(8, 30) : QSize(400, 300);
+    // Like the system's default for a new child window: three quarters of the area.
+    const QSize wanted = area * 0.75;
     const QSize room = QSize(area.width() - position.x(), area.height() - position.y()) - QSize(8, 8);
     frame->move(position);
-    frame->resize(hint.boundedTo(room).expandedTo(QSize(240, 160)));
+    frame->resize(wanted.boundedTo(room).expandedTo(QSize(240, 160)));
 }
 
 CLineFrame* CMainFrame::ActiveFrame() const

@@ -165,19 +165,20 @@ void CVurErView::OnLineWidth()
 
 void CVurErView::OnLineColor()
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(m_listBox->Settings().lineColor), this);
-    if (!chosen.isValid())
-        return;
-    m_listBox->Settings().lineColor = FromQColor(chosen);
-    m_listBox->SettingsChanged();
+    PickColor(m_listBox->Settings().lineColor);
 }
 
 void CVurErView::OnBackgroundColor()
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(m_listBox->Settings().bkColor), this);
+    PickColor(m_listBox->Settings().bkColor);
+}
+
+void CVurErView::PickColor(COLORREF& color)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(color), this);
     if (!chosen.isValid())
         return;
-    m_listBox->Settings().bkColor = FromQColor(chosen);
+    color = FromQColor(chosen);
     m_listBox->SettingsChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/view.h"
+#include "platform/geometry.h"
 
 class CLineStyleListBox;
 class CVurErDoc;
@@ -37,6 +38,7 @@ public:
 
 private:
     void RemoveSelected();
+    void PickColor(COLORREF& color);
     bool HasSelection() const;
 
     CLineStyleListBox* m_listBox;
