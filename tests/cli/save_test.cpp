@@ -83,3 +83,29 @@ TEST(CliSave, SavesOverItsOwnInput)
     EXPECT_EQ(run.exitCode, kExitOk);
     EXPECT_EQ(ReadTestFile(path), (Bytes{'P', 'E', 'N', '2', 13, 0, 1, 0, 10, 0, 0, 0, 0}));
 }
+
+TEST(CliSave, RefusesWhatAPenFileCannotHold)
+{
+    // 400 table entries share one record of a 254-byte pass: it loads, but written out the
+    // copies need far more than 65535 bytes.
+    const int count = 400;
+    Bytes file = {'P', 'E', 'N', '2', 0, 0, static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
+    const int record = 8 + 2 * count;
+    for (int i = 0; i < count; ++i)
+        file.insert(file.end(), {static_cast<std::uint8_t>(record & 0xFF), static_cast<std::uint8_t>(record >> 8)});
+    file.insert(file.end(), {1, 0, 0, 255});
+    file.insert(file.end(), 254, 1);
+    file.push_back(0);
+
+    QTemporaryDir dir;
+    const std::string in = dir.path().toStdString() + "/in.pen";
+    const std::string out = dir.path().toStdString() + "/out.pen";
+    WriteTestFile(in, file);
+    const Bytes previous = {'o', 'l', 'd'};
+    WriteTestFile(out, previous);
+    const CliRun run = RunCli({"save", in, out});
+    EXPECT_EQ(run.exitCode, kExitError);
+    EXPECT_EQ(run.err, "Cannot save \"" + out + "\": The file would be 104408 bytes long; a pen file holds at most "
+                       "65535 bytes (line style 249 is the first that does not fit).\n");
+    EXPECT_EQ(ReadTestFile(out), previous);
+}
