@@ -1,10 +1,12 @@
 #include "penfile/samplepainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 
 #include "penfile/linestyle.h"
 #include "platform/painterdc.h"
@@ -34,41 +36,69 @@ void PaintPenListBackground(QPainter& painter, const QRect& area, const PenListS
     painter.fillRect(area, ToQColor(settings.bkColor));
 }
 
-void PaintPenListCell(QPainter& painter, const QRect& item, int number, const CLineStyle& style,
-                      const PenListSettings& settings, bool selected)
+namespace {
+
+// The numbers keep their text layout between paints: laying out a short text costs more than
+// drawing a sample. Per thread, as painters are.
+void DrawNumber(QPainter& painter, QPoint topLeft, int number)
+{
+    constexpr int kCachedNumbers = 4096;
+    thread_local std::vector<QStaticText> cache;
+    if (number < 0 || number >= kCachedNumbers) {
+        painter.drawText(QRect(topLeft, QSize(kPenListSampleAreaLeft, 1000)), Qt::AlignLeft | Qt::AlignTop,
+                         QString::number(number));
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(number);
+    if (cache.size() <= index)
+        cache.resize(index + 1);
+    if (cache[index].text().isEmpty()) {
+        cache[index].setText(QString::number(number));
+        cache[index].setTextFormat(Qt::PlainText);
+    }
+    painter.drawStaticText(topLeft, cache[index]);
+}
+
+// The number and the sample; the frame is left to the caller.
+void PaintCellContents(QPainter& painter, const QRect& item, int number, const CLineStyle& style,
+                       const PenListSettings& settings)
 {
     painter.save();
     PrepareForSamples(painter);
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QFontMetrics metrics(painter.font());
-    painter.drawText(QPoint(item.left() + 2, item.top() + metrics.ascent()), QString::number(number));
+    DrawNumber(painter, QPoint(item.left() + 2, item.top()), number);
 
     painter.setClipRect(item, Qt::IntersectClip);
     {
         const RECT r = FromQRect(item);
         CPainterDC dc(painter);
+        dc.SetLineBatching(true);
         style.Draw(&dc, r.left + kPenListSampleLeft, r.right - kPenListSampleRight, r.top + r.Height() / 2,
                    settings.lineColor, settings.lineWidth);
     }
     painter.restore();
+}
+
+} // namespace
+
+void PaintPenListCell(QPainter& painter, const QRect& item, int number, const CLineStyle& style,
+                      const PenListSettings& settings, bool selected)
+{
+    PaintCellContents(painter, item, number, style, settings);
     PaintPenListCellFrame(painter, item, settings, selected);
 }
 
 void PaintPenListCellFrame(QPainter& painter, const QRect& item, const PenListSettings& settings, bool selected)
 {
-    painter.save();
-    PrepareForSamples(painter);
-    QPen pen(ToQColor(selected ? settings.highlightColor : settings.bkColor), 2);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    // A 2-pixel pen on these lines covers the two outermost pixel rows and columns of the cell.
-    const RECT r = FromQRect(item);
-    const QPoint corners[] = {{r.left + 1, r.top + 1}, {r.right - 1, r.top + 1}, {r.right - 1, r.bottom - 1},
-                              {r.left + 1, r.bottom - 1}, {r.left + 1, r.top + 1}};
-    painter.drawPolyline(corners, 5);
-    painter.restore();
+    // The two outermost pixel rows and columns of the cell, as a 2-pixel pen drawn around it
+    // one pixel inside covers them.
+    const QColor color = ToQColor(selected ? settings.highlightColor : settings.bkColor);
+    const int w = item.width();
+    const int h = item.height();
+    painter.fillRect(QRect(item.left(), item.top(), w, 2), color);
+    painter.fillRect(QRect(item.left(), item.top() + h - 2, w, 2), color);
+    painter.fillRect(QRect(item.left(), item.top(), 2, h), color);
+    painter.fillRect(QRect(item.left() + w - 2, item.top(), 2, h), color);
 }
 
 void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::unique_ptr<CLineStyle>> styles,
@@ -82,7 +112,10 @@ void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::u
     const int visible = std::min<int>(static_cast<int>(styles.size()), columns * rows);
     for (int i = 0; i < visible; ++i) {
         const QRect item = PenListItemRect(i, rows, itemHeight).translated(client.topLeft());
-        PaintPenListCell(painter, item, i, *styles[static_cast<std::size_t>(i)], settings, i == selected);
+        PaintCellContents(painter, item, i, *styles[static_cast<std::size_t>(i)], settings);
+        // On the fresh background an unselected frame would change nothing.
+        if (i == selected)
+            PaintPenListCellFrame(painter, item, settings, true);
     }
 }
 
@@ -122,6 +155,7 @@ void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* 
     {
         const RECT r = FromQRect(client);
         CPainterDC dc(painter);
+        dc.SetLineBatching(true);
         style->Draw(&dc, r.left + kSampleStripMargin, r.right - kSampleStripMargin, r.top + r.Height() / 2,
                     settings.lineColor, settings.lineWidth);
     }

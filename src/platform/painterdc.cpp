@@ -2,7 +2,67 @@
 
 #include <QPen>
 
+// The painter strokes round ends and joins through curves, several times slower than plain
+// lines. GDI's wide pen is every piece widened with a disc at each end, so we draw it that way:
+// up to 3 pixels the disc covers the same pixels as a square end; wider pieces are drawn flat
+// and get a stamped disc at each end. Very wide pens are left to the painter's round ends.
+namespace {
+
+enum class Ends { Thin, Square, Disc, Round };
+
+constexpr int kSquareEndsMaxWidth = 3;
+constexpr int kDiscEndsMaxWidth = 32;
+constexpr std::size_t kMaxStamps = 16;
+
+Ends EndsOf(const CDC::Pen& pen)
+{
+    if (pen.width <= 1)
+        return Ends::Thin;
+    if (pen.width <= kSquareEndsMaxWidth)
+        return Ends::Square;
+    return pen.width <= kDiscEndsMaxWidth ? Ends::Disc : Ends::Round;
+}
+
+// A line of width w covers, across it, the pixels from p - w/2 to p - w/2 + w - 1; its end disc
+// covers the same square's pixels whose centres lie within w/2 of the square's centre.
+QPoint StampOrigin(QPoint p, int width) { return QPoint(p.x() - width / 2, p.y() - width / 2); }
+
+QImage MakeDisc(COLORREF color, int width)
+{
+    QImage disc(width, width, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    const QRgb rgb = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    const double r = width / 2.0;
+    for (int y = 0; y < width; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - r;
+            const double dy = y + 0.5 - r;
+            if (dx * dx + dy * dy <= r * r)
+                disc.setPixel(x, y, rgb);
+        }
+    return disc;
+}
+
+} // namespace
+
 CPainterDC::CPainterDC(QPainter& painter) : m_painter(painter) {}
+
+CPainterDC::~CPainterDC() { Flush(); }
+
+void CPainterDC::SetLineBatching(bool on)
+{
+    if (!on)
+        Flush();
+    m_batching = on;
+}
+
+void CPainterDC::Flush()
+{
+    if (m_lines.empty())
+        return;
+    StrokeLines(m_lines.data(), static_cast<int>(m_lines.size()), m_linesPen);
+    m_lines.clear();
+}
 
 void CPainterDC::ApplyPen(const Pen& pen)
 {
@@ -14,15 +74,31 @@ void CPainterDC::ApplyPen(const Pen& pen)
         return;
     }
     QPen qpen(ToQColor(pen.color));
-    if (pen.width <= 1) {
+    qpen.setWidth(pen.width);
+    switch (EndsOf(pen)) {
+    case Ends::Thin:
         qpen.setWidth(0);
         qpen.setCapStyle(Qt::FlatCap);
-    } else {
-        qpen.setWidth(pen.width);
+        break;
+    case Ends::Square: qpen.setCapStyle(Qt::SquareCap); break;
+    case Ends::Disc: qpen.setCapStyle(Qt::FlatCap); break;
+    case Ends::Round:
         qpen.setCapStyle(Qt::RoundCap);
         qpen.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     m_painter.setPen(qpen);
+}
+
+const QImage& CPainterDC::DiscOf(const Pen& pen)
+{
+    for (const Stamp& s : m_stamps)
+        if (s.color == pen.color && s.width == pen.width)
+            return s.image;
+    if (m_stamps.size() >= kMaxStamps)
+        m_stamps.clear();
+    m_stamps.push_back({pen.color, pen.width, MakeDisc(pen.color, pen.width)});
+    return m_stamps.back().image;
 }
 
 void CPainterDC::ApplyBrush(const Brush& brush)
@@ -37,33 +113,82 @@ void CPainterDC::ApplyBrush(const Brush& brush)
         m_painter.setBrush(ToQColor(brush.color));
 }
 
-void CPainterDC::DoLine(POINT from, POINT to, const Pen& pen)
+void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
 {
     ApplyPen(pen);
-    m_painter.drawLine(from.x, from.y, to.x, to.y);
+    m_painter.drawLines(lines, count);
+    if (EndsOf(pen) != Ends::Disc)
+        return;
+    const QImage& disc = DiscOf(pen);
+    for (int i = 0; i < count; ++i) {
+        m_painter.drawImage(StampOrigin(lines[i].p1(), pen.width), disc);
+        m_painter.drawImage(StampOrigin(lines[i].p2(), pen.width), disc);
+    }
+}
+
+void CPainterDC::StrokeOutline(int count, bool closed, const Pen& pen)
+{
+    m_edges.clear();
+    for (int i = 0; i + 1 < count; ++i)
+        m_edges.emplace_back(m_scratch[static_cast<std::size_t>(i)], m_scratch[static_cast<std::size_t>(i + 1)]);
+    if (closed)
+        m_edges.emplace_back(m_scratch[static_cast<std::size_t>(count - 1)], m_scratch[0]);
+    StrokeLines(m_edges.data(), static_cast<int>(m_edges.size()), pen);
+}
+
+void CPainterDC::CopyPoints(const POINT* points, int count)
+{
+    m_scratch.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_scratch[static_cast<std::size_t>(i)] = ToQPoint(points[i]);
+}
+
+void CPainterDC::DoLine(POINT from, POINT to, const Pen& pen)
+{
+    const QLine line(from.x, from.y, to.x, to.y);
+    if (!m_batching) {
+        StrokeLines(&line, 1, pen);
+        return;
+    }
+    if (!m_lines.empty() && !(pen == m_linesPen))
+        Flush();
+    m_linesPen = pen;
+    m_lines.push_back(line);
 }
 
 void CPainterDC::DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush)
 {
-    ApplyPen(pen);
-    ApplyBrush(brush);
-    m_scratch.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        m_scratch[static_cast<std::size_t>(i)] = ToQPoint(points[i]);
-    m_painter.drawPolygon(m_scratch.data(), count, Qt::OddEvenFill);
+    Flush();
+    CopyPoints(points, count);
+    if (pen.null || EndsOf(pen) == Ends::Thin || EndsOf(pen) == Ends::Round) {
+        ApplyPen(pen);
+        ApplyBrush(brush);
+        m_painter.drawPolygon(m_scratch.data(), count, Qt::OddEvenFill);
+        return;
+    }
+    if (!brush.hollow) {
+        ApplyPen(Pen{0, 0, true});
+        ApplyBrush(brush);
+        m_painter.drawPolygon(m_scratch.data(), count, Qt::OddEvenFill);
+    }
+    StrokeOutline(count, true, pen);
 }
 
 void CPainterDC::DoPolyline(const POINT* points, int count, const Pen& pen)
 {
-    ApplyPen(pen);
-    m_scratch.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        m_scratch[static_cast<std::size_t>(i)] = ToQPoint(points[i]);
-    m_painter.drawPolyline(m_scratch.data(), count);
+    Flush();
+    CopyPoints(points, count);
+    if (EndsOf(pen) == Ends::Thin || EndsOf(pen) == Ends::Round) {
+        ApplyPen(pen);
+        m_painter.drawPolyline(m_scratch.data(), count);
+        return;
+    }
+    StrokeOutline(count, false, pen);
 }
 
 void CPainterDC::DoFillRegion(const QRegion& region, COLORREF color)
 {
+    Flush();
     const QColor c = ToQColor(color);
     for (const QRect& r : region)
         m_painter.fillRect(r, c);
@@ -71,5 +196,6 @@ void CPainterDC::DoFillRegion(const QRegion& region, COLORREF color)
 
 void CPainterDC::DoFillRect(const RECT& rect, COLORREF color)
 {
+    Flush();
     m_painter.fillRect(ToQRect(rect), ToQColor(color));
 }

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <vector>
+
+#include <QImage>
+#include <QLine>
 #include <QPainter>
 
 #include "platform/dc.h"
 
 // CDC on a QPainter. Pens follow GDI: a width of 0 or 1 is a one-pixel line, wider pens are
-// geometric with round ends. The painter's pen and brush are set only when they change.
+// geometric with round ends and joins. The painter's pen and brush are set only when they change.
 class CPainterDC : public CDC {
 public:
     explicit CPainterDC(QPainter& painter);
+    ~CPainterDC() override;
 
     QPainter& Painter() { return m_painter; }
+
+    // With batching on, lines that follow each other with the same pen reach the painter in one
+    // call, which is far cheaper for many short pieces. Whoever paints on the painter directly
+    // while this context lives must Flush first; the destructor flushes too.
+    void SetLineBatching(bool on);
+    void Flush();
 
 protected:
     void DoLine(POINT from, POINT to, const Pen& pen) override;
@@ -22,10 +33,26 @@ protected:
 private:
     void ApplyPen(const Pen& pen);
     void ApplyBrush(const Brush& brush);
+    void CopyPoints(const POINT* points, int count);
+    // Draws lines with a visible pen, wide ones as separate pieces with their round ends.
+    void StrokeLines(const QLine* lines, int count, const Pen& pen);
+    void StrokeOutline(int count, bool closed, const Pen& pen);
+    // The end disc of a wide pen, made once per colour and width.
+    const QImage& DiscOf(const Pen& pen);
 
     QPainter& m_painter;
     Pen m_appliedPen{0, -1, false};
     Brush m_appliedBrush{0, false};
     bool m_brushApplied = false;
     std::vector<QPoint> m_scratch;
+    std::vector<QLine> m_edges;
+    bool m_batching = false;
+    std::vector<QLine> m_lines;   // pending lines, all of m_linesPen
+    Pen m_linesPen;
+    struct Stamp {
+        COLORREF color;
+        int width;
+        QImage image;
+    };
+    std::vector<Stamp> m_stamps;
 };

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/painterdc.h"
+
+namespace {
+
+// Lines of several pens and widths with a polygon and a polyline between them, so a batch has to
+// be handed over before every other kind of drawing and at every change of pen.
+void DrawMix(CDC& dc)
+{
+    const HGDIOBJ wide = dc.CreatePen(RGB(0, 128, 0), 3);
+    const HGDIOBJ widest = dc.CreatePen(RGB(0, 0, 200), 5);
+    dc.SelectStockObject(BLACK_PEN);
+    for (int x = 2; x < 60; x += 6) {
+        dc.MoveTo(x, 10);
+        dc.LineTo(x + 4, 10);
+    }
+    dc.SelectObject(wide);
+    dc.MoveTo(5, 20);
+    dc.LineTo(60, 20);
+    dc.MoveTo(10, 14);
+    dc.LineTo(10, 26);
+    const POINT band[] = {{20, 16}, {40, 16}, {40, 24}, {20, 24}};
+    dc.SelectStockObject(WHITE_BRUSH);
+    dc.Polygon(band, 4);   // covers part of the wide line drawn before it
+    dc.MoveTo(30, 12);
+    dc.LineTo(30, 28);     // and is crossed by this one
+    const POINT zigzag[] = {{5, 40}, {10, 34}, {15, 40}, {20, 34}};
+    dc.Polyline(zigzag, 4);
+    dc.SelectObject(widest);
+    dc.MoveTo(30, 36);
+    dc.LineTo(55, 36);
+    const POINT cased[] = {{5, 46}, {55, 46}, {55, 52}, {5, 52}};
+    dc.SelectStockObject(HOLLOW_BRUSH);
+    dc.Polygon(cased, 4);
+    dc.SelectStockObject(BLACK_PEN);
+    dc.DeleteObject(wide);
+    dc.DeleteObject(widest);
+}
+
+QImage Paint(bool batching)
+{
+    QImage image(64, 56, QImage::Format_RGB32);
+    image.fill(QColor(192, 192, 192));
+    QPainter painter(&image);
+    CPainterDC dc(painter);
+    dc.SetLineBatching(batching);
+    DrawMix(dc);
+    return image;
+}
+
+} // namespace
+
+TEST(PainterDC, BatchedLinesPaintTheSamePixelsInTheSameOrder)
+{
+    const QImage direct = Paint(false);
+    const QImage batched = Paint(true);
+    EXPECT_EQ(direct, batched);
+    // The polygon hides the wide line under it; the line after it is on top.
+    EXPECT_EQ(batched.pixelColor(25, 20), QColor(Qt::white));
+    EXPECT_EQ(batched.pixelColor(30, 20), QColor(0, 128, 0));
+}
+
+TEST(PainterDC, PendingLinesReachThePainterWhenTheContextEnds)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        {
+            CPainterDC dc(painter);
+            dc.SetLineBatching(true);
+            dc.MoveTo(2, 5);
+            dc.LineTo(15, 5);
+            EXPECT_EQ(image.pixelColor(8, 5), QColor(Qt::white));   // still pending
+        }
+    }
+    EXPECT_EQ(image.pixelColor(8, 5), QColor(Qt::black));
+}
+
+TEST(PainterDC, WidePensCoverTheirWidthAndEnds)
+{
+    struct Case {
+        int width;
+        int rows;   // rows the horizontal line covers at its middle
+        bool endsBeyondPoint;
+    };
+    for (const Case c : {Case{1, 1, false}, Case{2, 2, true}, Case{3, 3, true}, Case{5, 5, true}}) {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CPainterDC dc(painter);
+            dc.SetLineBatching(true);
+            dc.SelectObject(dc.CreatePen(RGB(255, 0, 0), c.width));
+            dc.MoveTo(10, 10);
+            dc.LineTo(30, 10);
+        }
+        int rows = 0;
+        for (int y = 0; y < 20; ++y)
+            rows += image.pixelColor(20, y) == QColor(255, 0, 0);
+        EXPECT_EQ(rows, c.rows) << "width " << c.width;
+        // Wide pens have round (or, up to 3 pixels, equivalent square) ends beyond the points.
+        EXPECT_EQ(image.pixelColor(9, 10) == QColor(255, 0, 0), c.endsBeyondPoint) << "width " << c.width;
+    }
+}
+
+TEST(PainterDC, WideEndsAreRoundNotSquare)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CPainterDC dc(painter);
+        dc.SelectObject(dc.CreatePen(RGB(255, 0, 0), 6));
+        dc.MoveTo(10, 10);
+        dc.LineTo(30, 10);
+    }
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(image.pixelColor(32, 10), red);   // the end reaches half the width beyond the point
+    EXPECT_EQ(image.pixelColor(7, 10), red);
+    EXPECT_NE(image.pixelColor(32, 7), red);    // but not into the corners of a square end
+    EXPECT_NE(image.pixelColor(32, 12), red);
+    EXPECT_NE(image.pixelColor(7, 7), red);
+    EXPECT_EQ(image.pixelColor(20, 7), red);    // the band itself is 6 rows: 7..12
+    EXPECT_EQ(image.pixelColor(20, 12), red);
+    EXPECT_NE(image.pixelColor(20, 13), red);
+}
