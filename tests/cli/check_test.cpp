@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "check/checkcases.h"
 #include "cli/command.h"
 #include "cli_runner.h"
 #include "penfile/pendocument.h"
@@ -174,5 +178,46 @@ TEST_F(CliCheck, SampleRepairsLeaveOnlyWhatCannotBeRepaired)
         if (line != LoadString(Ids::IDS_CHECK_NO_ERRORS)) {
             EXPECT_NE(line.find(LoadString(Ids::IDS_CHECK_MANY_END_MARKERS)), std::string::npos) << line;
         }
+    }
+}
+
+TEST_F(CliCheck, EveryCaseOfTheLibraryThroughTheCli)
+{
+    // One line style per case; a file cannot hold an empty pass, so that case stays out.
+    std::vector<const checkcases::CheckCase*> cases;
+    Styles styles;
+    for (const checkcases::CheckCase& c : checkcases::kCheckCases) {
+        if (c.before.empty())
+            continue;
+        cases.push_back(&c);
+        styles.push_back({CLinePass(c.before.begin(), c.before.end())});
+    }
+    const std::string in = Path("in.pen");
+    const std::string out = Path("out.pen");
+    WriteTestFile(in, PenFile(styles));
+
+    const CliRun check = RunCli({"check", in});
+    EXPECT_EQ(check.exitCode, kExitFindings) << check.err;
+    std::vector<int> linesPerStyle(cases.size());
+    for (const std::string& line : CliLines(check.out)) {
+        int style = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "Line %d, pass 0:", &style), 1) << line;
+        ASSERT_TRUE(style >= 0 && style < static_cast<int>(cases.size())) << line;
+        EXPECT_EQ(line.find('\t'), line.find(':') + 1) << line;
+        ++linesPerStyle[static_cast<std::size_t>(style)];
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(linesPerStyle[i], std::popcount(static_cast<unsigned>(cases[i]->findings))) << cases[i]->what;
+
+    const CliRun apply = RunCli({"check", in, "--apply", "-o", out});
+    EXPECT_EQ(apply.exitCode, kExitOk) << apply.err;
+    const Styles repaired = Passes(ReadTestFile(out));
+    ASSERT_EQ(repaired.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i]->what);
+        const checkcases::CheckCase& c = *cases[i];
+        const std::vector<CLinePass> expected =
+            (c.left & CHK_PASS_MUST_GO) ? std::vector<CLinePass>{} : std::vector<CLinePass>{CLinePass(c.after.begin(), c.after.end())};
+        EXPECT_EQ(repaired[i], expected);
     }
 }

@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "check/conversioncases.h"
 #include "cli/command.h"
 #include "cli_runner.h"
 #include "penfile/pendocument.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -112,4 +114,34 @@ TEST(CliConvertTicks, ErrorsWriteNothing)
     const CliRun notAPenFile = RunCli({"convert-ticks", in, "-o", out});
     EXPECT_EQ(notAPenFile.exitCode, kExitError);
     EXPECT_FALSE(Exists(out));
+}
+
+TEST(CliConvertTicks, EveryCaseOfTheLibraryThroughTheCli)
+{
+    // One line style per case, leaving out those a pen file cannot hold as they are (an empty
+    // pass, a byte that is no pass code).
+    std::vector<const checkcases::ConversionCase*> cases;
+    std::vector<std::vector<CLinePass>> styles;
+    CCapturingSink loadingMessages;
+    CScopedMessageSink scope(loadingMessages);
+    for (const checkcases::ConversionCase& c : checkcases::kConversionCases) {
+        const std::vector<std::vector<CLinePass>> single = {{CLinePass(c.before.begin(), c.before.end())}};
+        if (c.before.empty() || Passes(PenFile(single)) != single)
+            continue;
+        cases.push_back(&c);
+        styles.push_back(single.front());
+    }
+    ASSERT_GT(cases.size(), 15u);
+    QTemporaryDir dir;
+    const std::string in = dir.path().toStdString() + "/in.pen";
+    const std::string out = dir.path().toStdString() + "/out.pen";
+    WriteTestFile(in, PenFile(styles));
+    const CliRun run = RunCli({"convert-ticks", in, "-o", out});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::vector<CLinePass>> converted = Passes(ReadTestFile(out));
+    ASSERT_EQ(converted.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i]->what);
+        EXPECT_EQ(converted[i], (std::vector<CLinePass>{CLinePass(cases[i]->after.begin(), cases[i]->after.end())}));
+    }
 }
