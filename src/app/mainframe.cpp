@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -36,6 +37,7 @@ namespace {
 constexpr int kMessagePaneWidth = 300;
 constexpr int kCursorPaneWidth = 50;
 constexpr int kObjectPaneWidth = 150;
+constexpr int kWindowListSize = 9;
 
 QString Text(int id) { return QString::fromStdString(LoadString(id)); }
 
@@ -79,6 +81,8 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
     m_updateTimer->setSingleShot(true);
     m_updateTimer->setInterval(0);
     connect(m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    // Paste follows what any program puts on the clipboard.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::RequestUpdateUI);
 
     CreateActions();
     CreateToolBar();
@@ -186,8 +190,39 @@ void CMainFrame::ShowMenu(int menuId)
         auto* menu = new QMenu(QString::fromLatin1(popup.title), this);
         FillMenu(menu, popup.items);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        if (popup.items.front() == ID_WINDOW_CASCADE)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
         menuBar()->addMenu(menu);
         m_menus.push_back(menu);
+    }
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    // The open windows follow the arrangement commands, the current one checked.
+    for (QAction* action : menu->actions()) {
+        if (action->property("windowListEntry").toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowListEntry", true);
+    for (int i = 0; i < windows.size() && i < kWindowListSize; ++i) {
+        QMdiSubWindow* window = windows.at(i);
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        entry->setProperty("windowListEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(window == m_mdiArea->currentSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] {
+            if (m_mdiArea->subWindowList().contains(window))
+                m_mdiArea->setActiveSubWindow(window);
+        });
     }
 }
 

@@ -80,6 +80,7 @@ private:
     void PlaceChildFrame(CLineFrame* frame);
     void ShowMenu(int menuId);
     void FillMenu(QMenu* menu, const std::vector<int>& items);
+    void FillWindowList(QMenu* menu);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void UpdateTitle();
     void UpdatePanes();

@@ -65,7 +65,12 @@ bool CSingleInstance::Listen()
     connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
     if (m_server->listen(m_socketPath))
         return true;
-    // Nobody answered HandOff, so the socket is left over from a copy that ended abnormally.
+    // A copy that answers keeps its socket (this one then runs on its own); one that does not
+    // answer ended abnormally and left the socket behind.
+    QLocalSocket probe;
+    probe.connectToServer(m_socketPath);
+    if (probe.waitForConnected(kConnectTimeoutMs))
+        return false;
     QLocalServer::removeServer(m_socketPath);
     return m_server->listen(m_socketPath);
 }

@@ -10,6 +10,7 @@
 #include "editor/commandids.h"
 #include "guifixture.h"
 #include "penfile/clipboardforms.h"
+#include "penfile/passcodes.h"
 
 using namespace Cmd;
 
@@ -63,6 +64,27 @@ TEST_F(GuiTest, NewDocumentDrawsOnlyCellTwo)
     // A one-pixel solid line across the sample area.
     EXPECT_EQ(redPixels(2), list->GetItemRect(2).width() - kPenListSampleLeft - kPenListSampleRight);
     EXPECT_EQ(image.pixelColor(list->GetItemRect(1).center()), QColor(192, 192, 192));
+}
+
+TEST_F(GuiTest, ChangedLineStyleIsRedrawnNeverFromAStalePicture)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineStyleListBox* list = List();
+    CVurErDoc* doc = PenList()->GetDocument();
+    auto hasLine = [&](int index) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->GetItemRect(index);
+        return image.pixelColor(cell.left() + kPenListSampleLeft + 5, cell.top() + cell.height() / 2) == QColor(255, 0, 0);
+    };
+    ASSERT_FALSE(hasLine(0));
+    // What a design window announces after an edit.
+    doc->LineStyleAt(0)->AddPass(CLinePass{PassCode::DrawToEnd});
+    doc->UpdateAllViews(nullptr, Hint::kLineStyleChanged, doc->LineStyleAt(0));
+    EXPECT_TRUE(hasLine(0));
+    // A change announced by nobody shows at the next repaint all the same.
+    doc->LineStyleAt(2)->clear();
+    list->viewport()->update();
+    EXPECT_FALSE(hasLine(2));
 }
 
 TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
