@@ -14,6 +14,14 @@ std::vector<CliCommand>& CliCommands()
 
 namespace {
 
+// Qt's own notes (such as the missing XDG_RUNTIME_DIR of a plain shell) would land in front of the
+// loading messages that scripts read from standard error; only failures of Qt itself get through.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 void PrintCommandList(std::FILE* out)
 {
     std::fprintf(out, "usage: velmora-cli COMMAND [ARGS...]\n\nCommands:\n");
@@ -52,6 +60,7 @@ int main(int argc, char** argv)
         std::fprintf(stdout, "%s\n", it->usage);
         return kExitOk;
     }
+    qInstallMessageHandler(QuietQtMessages);
     QGuiApplication app(argc, argv);
     return it->run(args);
 }
