@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/doctemplate.h"
+#include "check/tickconversion.h"
 #include "editor/commandids.h"
 #include "editor/designview.h"
 #include "editor/lineframe.h"
@@ -148,7 +149,8 @@ std::optional<bool> CVurErDoc::CommandState(int id) const
     switch (id) {
     case Cmd::ID_FILE_CLOSE:
     case Cmd::ID_FILE_SAVE:
-    case Cmd::ID_FILE_SAVE_AS: return true;
+    case Cmd::ID_FILE_SAVE_AS:
+    case Cmd::ID_CONVERT_TICKS: return true;
     default: return std::nullopt;
     }
 }
@@ -162,6 +164,19 @@ void CVurErDoc::OnCommand(int id)
         break;
     case Cmd::ID_FILE_SAVE: DoFileSave(); break;
     case Cmd::ID_FILE_SAVE_AS: DoSave(); break;
+    case Cmd::ID_CONVERT_TICKS: OnConvertTicks(); break;
     default: break;
     }
+}
+
+void CVurErDoc::OnConvertTicks()
+{
+    // Design windows point into the passes that are about to be replaced.
+    const bool changed = ConvertAllLineStyles(*this, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    if (!changed) {
+        ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
+        return;
+    }
+    UpdateAllViews(nullptr, Hint::kAll);
+    ShowMessage(LoadString(Ids::IDS_DONE), MessageKind::Information);
 }

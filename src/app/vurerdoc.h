@@ -36,6 +36,9 @@ public:
 
     bool CanCloseFrame(CLineFrame* frame) override;
 
+    // Convert Ticks to Polygons over the whole file.
+    void OnConvertTicks();
+
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
 

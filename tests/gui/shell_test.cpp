@@ -255,3 +255,28 @@ TEST_F(GuiTest, SecondStartHandsItsFilesToTheRunningCopy)
 
     EXPECT_FALSE(CSingleInstance(TempPath("nobody.socket")).HandOff({kSample}));
 }
+
+TEST_F(GuiTest, ConvertTicksOverTheFileClosesDesignWindowsFirst)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    CVurErDoc* doc = PenList()->GetDocument();
+    using namespace PassCode;
+    doc->LineStyleAt(1)->AddPass(CLinePass{TickMark, 0x33, Skip, 1, TickMark, 0x33, Skip, 1, TickMark, 0x33, Skip, 5});
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));   // line style 0
+    ASSERT_EQ(WindowCount(), 2);
+    Frame()->MdiArea()->setActiveSubWindow(penListFrame);
+    QApplication::processEvents();
+
+    ASSERT_TRUE(Run(ID_CONVERT_TICKS));
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{"Done"});
+    EXPECT_EQ((*doc->LineStyleAt(1))[0]->front(), PolygonBegin);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(WindowCount(), 1);
+
+    doc->SetModifiedFlag(false);
+    m_sink.messages.clear();
+    ASSERT_TRUE(Run(ID_CONVERT_TICKS));
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{"No groups of ticks to convert."});
+    EXPECT_FALSE(doc->IsModified());
+}
