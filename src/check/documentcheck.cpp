@@ -9,7 +9,7 @@ namespace {
 
 class CCheckCanvas : public CHeadlessCanvas {
 public:
-    bool WantsShapes() const override { return false; }
+    bool ShowsLayers() const override { return false; }
 };
 
 } // namespace

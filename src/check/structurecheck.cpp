@@ -10,9 +10,9 @@
 
 namespace {
 
-bool IsEmptyObject(const CDesignObject& q)
+bool IsEmptyObject(const CDesignObject& q, int kind)
 {
-    switch (q.GetKind()) {
+    switch (kind) {
     case DesignKind::Draw:
     case DesignKind::Skip:
     case DesignKind::TickMark:
@@ -154,8 +154,8 @@ private:
         while (q != &m_layer) {
             CDesignObject* const next = q->GetNext();
             const int k = q->GetKind();
-            const bool empty = IsEmptyObject(*q);
-            const bool remove = empty ? CheckEmpty(*q) : CheckSignificant(*q, k);
+            const bool empty = IsEmptyObject(*q, k);
+            const bool remove = empty ? CheckEmpty(k) : CheckSignificant(*q, k);
             if (remove) {
                 const bool endMarkerGoes = q == m_layer.GetEndMarker();
                 q->Remove();
@@ -170,9 +170,9 @@ private:
     }
 
     // An empty Skip is left to the zero-length Skip rules.
-    bool CheckEmpty(const CDesignObject& q)
+    bool CheckEmpty(int kind)
     {
-        if (q.GetKind() == DesignKind::Skip)
+        if (kind == DesignKind::Skip)
             return false;
         return Repairs(CHK_EMPTY_OBJECTS);
     }
@@ -322,8 +322,9 @@ private:
         // Removing settings unlinks no object, so one list of the objects serves every sweep.
         m_sweepObjects.reserve(m_layer.GetBytes().size());
         for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
-            if (!IsEmptyObject(*q))
-                m_sweepObjects.push_back({q, q->GetKind()});
+            const int kind = q->GetKind();
+            if (!IsEmptyObject(*q, kind))
+                m_sweepObjects.push_back({q, kind});
         }
         // Without an end marker the pass repeats from its start.
         const bool loops = m_layer.GetEndMarker() == nullptr;

@@ -99,11 +99,13 @@ void CLayer::Decode()
     });
     m_top = std::min(m_top, kMaxRows);
     m_bottom = std::min(m_bottom, kMaxRows);
-    if (m_canvas.WantsShapes()) {
+    if (m_canvas.ShowsLayers()) {
         for (CDesignObject* o = m_next; o != this; o = o->m_next)
             o->RebuildShape();
+        Select(this);
+    } else {
+        m_selection = this;   // a layer nobody sees needs no selection rectangle or status text
     }
-    Select(this);
 }
 
 int CLayer::GetKind() const { return DesignKind::Layer; }

@@ -16,9 +16,9 @@ public:
 
     virtual COLORREF GetLineColor() const = 0;
     virtual int GetLineWidth() const = 0;
-    // False for a canvas that never paints or hit-tests its layers (the file-wide structure
-    // check): decoding then spares the outlines, by far its dearest part.
-    virtual bool WantsShapes() const { return true; }
+    // False for a canvas that never shows its layers (the file-wide structure check): decoding
+    // then spares the outlines, by far its dearest part, and the selection's status text.
+    virtual bool ShowsLayers() const { return true; }
 
     virtual void InvalidateLayerRect(const CLayer& layer, const RECT& rect) = 0;
     virtual void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) = 0;
