@@ -1,5 +1,8 @@
 #include "platform/painterdc.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QPen>
 
 // The painter strokes round ends and joins through curves, several times slower than plain
@@ -26,6 +29,37 @@ Ends EndsOf(const CDC::Pen& pen)
 // A line of width w covers, across it, the pixels from p - w/2 to p - w/2 + w - 1; its end disc
 // covers the same square's pixels whose centres lie within w/2 of the square's centre.
 QPoint StampOrigin(QPoint p, int width) { return QPoint(p.x() - width / 2, p.y() - width / 2); }
+
+// The pixels a line along an axis covers, as one rectangle (filling rectangles is several times
+// cheaper than drawing lines); nothing for a slanted line. An empty rectangle when the line
+// covers no pixel. Wide bands cover what the painter's own lines of those ends cover.
+std::optional<QRect> AxisBand(const QLine& line, int width, Ends ends)
+{
+    const bool horizontal = line.y1() == line.y2();
+    if (!horizontal && line.x1() != line.x2())
+        return std::nullopt;
+    const int a = horizontal ? std::min(line.x1(), line.x2()) : std::min(line.y1(), line.y2());
+    const int b = horizontal ? std::max(line.x1(), line.x2()) : std::max(line.y1(), line.y2());
+    const int across = horizontal ? line.y1() : line.x1();
+    int from = a;
+    int to = b - 1;
+    if (ends == Ends::Thin) {
+        // As in GDI: from the start point on, without the end point, in either direction.
+        const int start = horizontal ? line.x1() : line.y1();
+        const int end = horizontal ? line.x2() : line.y2();
+        if (start == end)
+            return QRect();
+        from = start < end ? start : end + 1;
+        to = start < end ? end - 1 : start;
+    } else if (ends == Ends::Square) {
+        from = a - width / 2;
+        to = b + (width - 1) / 2;
+    }
+    const int thickness = ends == Ends::Thin ? 1 : width;
+    const int first = ends == Ends::Thin ? across : across - width / 2;
+    const int last = first + thickness - 1;
+    return horizontal ? QRect(QPoint(from, first), QPoint(to, last)) : QRect(QPoint(first, from), QPoint(last, to));
+}
 
 QImage MakeDisc(COLORREF color, int width)
 {
@@ -115,9 +149,32 @@ void CPainterDC::ApplyBrush(const Brush& brush)
 
 void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
 {
-    ApplyPen(pen);
-    m_painter.drawLines(lines, count);
-    if (EndsOf(pen) != Ends::Disc)
+    const Ends ends = EndsOf(pen);
+    if (ends == Ends::Round) {
+        ApplyPen(pen);
+        m_painter.drawLines(lines, count);
+        return;
+    }
+    m_bands.clear();
+    m_slanted.clear();
+    for (int i = 0; i < count; ++i) {
+        if (const auto band = AxisBand(lines[i], pen.width, ends)) {
+            if (!band->isEmpty())
+                m_bands.push_back(*band);
+        } else {
+            m_slanted.push_back(lines[i]);
+        }
+    }
+    if (!m_bands.empty()) {
+        ApplyPen(Pen{0, 0, true});
+        ApplyBrush(Brush{pen.color, false});
+        m_painter.drawRects(m_bands.data(), static_cast<int>(m_bands.size()));
+    }
+    if (!m_slanted.empty()) {
+        ApplyPen(pen);
+        m_painter.drawLines(m_slanted.data(), static_cast<int>(m_slanted.size()));
+    }
+    if (ends != Ends::Disc)
         return;
     const QImage& disc = DiscOf(pen);
     for (int i = 0; i < count; ++i) {

@@ -46,6 +46,8 @@ private:
     bool m_brushApplied = false;
     std::vector<QPoint> m_scratch;
     std::vector<QLine> m_edges;
+    std::vector<QRect> m_bands;    // lines along an axis, filled as rectangles
+    std::vector<QLine> m_slanted;
     bool m_batching = false;
     std::vector<QLine> m_lines;   // pending lines, all of m_linesPen
     Pen m_linesPen;

@@ -130,8 +130,10 @@ TEST_F(CliRender, SvgIsAWellFormedDrawingOfTheRequestedSize)
             sawSvg = true;
             EXPECT_EQ(xml.attributes().value(QLatin1String("viewBox")).toString(), QStringLiteral("0 0 240 48"));
         }
-        if (xml.isStartElement() && xml.attributes().value(QLatin1String("stroke")) == QLatin1String("#ff0000"))
-            sawRed = true;
+        // The red sample, stroked or filled.
+        for (const char* paint : {"stroke", "fill"})
+            if (xml.isStartElement() && xml.attributes().value(QLatin1String(paint)) == QLatin1String("#ff0000"))
+                sawRed = true;
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_TRUE(sawSvg);

@@ -129,3 +129,67 @@ TEST(PainterDC, WideEndsAreRoundNotSquare)
     EXPECT_EQ(image.pixelColor(20, 12), red);
     EXPECT_NE(image.pixelColor(20, 13), red);
 }
+
+TEST(PainterDC, ThinLinesCoverTheirStartButNotTheirEnd)
+{
+    struct Case {
+        QLine line;
+        QRect covered;   // null: nothing
+    };
+    const Case cases[] = {
+        {{5, 10, 25, 10}, QRect(QPoint(5, 10), QPoint(24, 10))},
+        {{25, 14, 5, 14}, QRect(QPoint(6, 14), QPoint(25, 14))},
+        {{30, 5, 30, 25}, QRect(QPoint(30, 5), QPoint(30, 24))},
+        {{34, 25, 34, 5}, QRect(QPoint(34, 6), QPoint(34, 25))},
+        {{44, 10, 45, 10}, QRect(44, 10, 1, 1)},
+        {{40, 10, 40, 10}, QRect()},
+    };
+    for (const Case& c : cases) {
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CPainterDC dc(painter);
+            dc.SetLineBatching(true);
+            dc.MoveTo(c.line.x1(), c.line.y1());
+            dc.LineTo(c.line.x2(), c.line.y2());
+        }
+        QRect covered;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::black))
+                    covered |= QRect(x, y, 1, 1);
+        EXPECT_EQ(covered, c.covered) << c.line.x1() << "," << c.line.y1() << " to " << c.line.x2() << "," << c.line.y2();
+    }
+}
+
+TEST(PainterDC, SquareEndedLinesAlongAnAxisCoverWhatThePaintersLinesCover)
+{
+    // Such lines are filled as rectangles; they must match the painter's own square-ended lines
+    // pixel for pixel, whatever their direction and length.
+    const std::vector<QLine> lines = {{5, 10, 25, 10}, {25, 14, 5, 14}, {30, 5, 30, 25}, {34, 25, 34, 5},
+                                      {40, 10, 40, 10}, {44, 10, 45, 10}, {48, 20, 48, 21}};
+    for (int width = 2; width <= 3; ++width) {
+        QImage ours(60, 30, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        QImage reference = ours;
+        {
+            QPainter painter(&ours);
+            CPainterDC dc(painter);
+            dc.SetLineBatching(true);
+            dc.SelectObject(dc.CreatePen(RGB(255, 0, 0), width));
+            for (const QLine& l : lines) {
+                dc.MoveTo(l.x1(), l.y1());
+                dc.LineTo(l.x2(), l.y2());
+            }
+        }
+        {
+            QPainter painter(&reference);
+            QPen pen(QColor(255, 0, 0), width);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        EXPECT_EQ(ours, reference) << "width " << width;
+    }
+}
