@@ -180,7 +180,8 @@ const QImage& CLineStyleListBox::CellImage(int index)
     {
         QPainter painter(&m_scratch);
         painter.setFont(font());
-        painter.setPen(viewport()->palette().color(viewport()->foregroundRole()));
+        // Numbers in the device context's default text colour, whatever the desktop theme.
+        painter.setPen(Qt::black);
         PaintPenListBackground(painter, cell, m_settings);
         PaintPenListCell(painter, cell, index, style, m_settings, selected);
     }

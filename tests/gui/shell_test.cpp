@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QMenuBar>
 #include <QSettings>
@@ -279,4 +281,28 @@ TEST_F(GuiTest, ConvertTicksOverTheFileClosesDesignWindowsFirst)
     ASSERT_TRUE(Run(ID_CONVERT_TICKS));
     EXPECT_EQ(m_sink.messages, std::vector<std::string>{"No groups of ticks to convert."});
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(GuiTest, FileNamedAtStartOrDroppedOpensWithItsPenList)
+{
+    {
+        CLineStylesApp second(AppOptions{QString(), false});
+        ASSERT_TRUE(second.InitInstance({kSample}));
+        ASSERT_EQ(second.MainFrame()->MdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(second.MainFrame()->CurrentMenuId(), IDR_PENTYPE);
+        second.DocTemplate()->CloseAllDocuments();
+    }
+    {
+        // A file that cannot be opened at start ends the program, as it always has.
+        CLineStylesApp third(AppOptions{QString(), false});
+        EXPECT_FALSE(third.InitInstance({TempPath("missing.pen")}));
+    }
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(kSample)});
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: without a drag in progress the application would not deliver it.
+    static_cast<QObject*>(Frame())->event(&drop);
+    ASSERT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen"));
 }
