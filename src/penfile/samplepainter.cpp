@@ -110,13 +110,36 @@ void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::u
     // Only the columns that reach into the client area are painted.
     const int columns = (client.width() + kPenListColumnWidth - 1) / kPenListColumnWidth;
     const int visible = std::min<int>(static_cast<int>(styles.size()), columns * rows);
-    for (int i = 0; i < visible; ++i) {
-        const QRect item = PenListItemRect(i, rows, itemHeight).translated(client.topLeft());
-        PaintCellContents(painter, item, i, *styles[static_cast<std::size_t>(i)], settings);
-        // On the fresh background an unselected frame would change nothing.
-        if (i == selected)
-            PaintPenListCellFrame(painter, item, settings, true);
+    const auto itemAt = [&](int i) { return PenListItemRect(i, rows, itemHeight).translated(client.topLeft()); };
+
+    // Numbers first, then the samples through one context: cells do not overlap, so each cell
+    // looks as if painted on its own, without a context and a change of pen per cell.
+    painter.save();
+    PrepareForSamples(painter);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (int i = 0; i < visible; ++i)
+        DrawNumber(painter, itemAt(i).topLeft() + QPoint(2, 0), i);
+    const bool clipped = painter.hasClipping();
+    const QRegion outerClip = clipped ? painter.clipRegion() : QRegion();
+    {
+        CPainterDC dc(painter);
+        dc.SetLineBatching(true);
+        for (int i = 0; i < visible; ++i) {
+            const QRect item = itemAt(i);
+            dc.Flush();   // what is pending belongs to the cell before
+            if (clipped)
+                painter.setClipRegion(outerClip.intersected(item));
+            else
+                painter.setClipRect(item);
+            const RECT r = FromQRect(item);
+            styles[static_cast<std::size_t>(i)]->Draw(&dc, r.left + kPenListSampleLeft, r.right - kPenListSampleRight,
+                                                      r.top + r.Height() / 2, settings.lineColor, settings.lineWidth);
+        }
     }
+    painter.restore();
+    // On the fresh background an unselected frame would change nothing.
+    if (selected >= 0 && selected < visible)
+        PaintPenListCellFrame(painter, itemAt(selected), settings, true);
 }
 
 QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight)
