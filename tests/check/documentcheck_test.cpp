@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "check/documentcheck.h"
+#include "check/styletables.h"
 #include "check/tickconversion.h"
 #include "penfile/pendocument.h"
 
 namespace {
 
-using Styles = std::vector<std::vector<CLinePass>>;
-
-void Fill(CPenDocument& doc, const Styles& styles)
-{
-    for (const auto& passes : styles) {
-        auto style = std::make_unique<CLineStyle>();
-        for (const CLinePass& pass : passes)
-            style->AddPass(pass);
-        doc.AddLineStyle(std::move(style));
-    }
-    doc.SetModifiedFlag(false);
-}
-
-Styles Contents(const CPenDocument& doc)
-{
-    Styles styles;
-    for (const auto& style : doc.m_lineStyles) {
-        styles.emplace_back();
-        for (const auto& pass : *style)
-            styles.back().push_back(*pass);
-    }
-    return styles;
-}
+using styletables::Contents;
+using styletables::Fill;
+using styletables::Styles;
 
 struct Record {
     int line, pass, messageId;

@@ -4,23 +4,16 @@
 #include <map>
 #include <random>
 
+#include "check/reportfindings.h"
 #include "check/structurecheck.h"
 #include "design/layer.h"
 #include "design/layercanvas.h"
+#include "design/layerinvariants.h"
 #include "design/randompass.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-int Report(Bytes bytes)
-{
-    CHeadlessCanvas canvas;
-    CLayer layer(bytes, canvas);
-    int findings = 0;
-    CheckStructure(layer, findings);
-    return findings;
-}
 
 // Findings that repairs can bring out: the objects on both sides of a removed object, or of a
 // Draw Tools object that loses all its settings, become neighbours (two runs of settings that are
@@ -30,7 +23,7 @@ constexpr int kBroughtOutByRepairs =
     CHK_MERGE_NEIGHBOURS | CHK_PEN_WIDTH | CHK_PEN_COLOR | CHK_BRUSH_COLOR | CHK_LOOP_AT_START;
 
 // Apply mode on bytes, checking what must hold for every repair; answers what apply left.
-int ApplyAndCheckInvariants(Bytes& bytes)
+int ApplyAndCheckInvariants(Bytes& bytes, bool wellFormed = true)
 {
     CHeadlessCanvas canvas;
     CLayer layer(bytes, canvas);
@@ -44,6 +37,12 @@ int ApplyAndCheckInvariants(Bytes& bytes)
 
     EXPECT_EQ(layer.GetLength(), length);
     EXPECT_LE(bytes.size(), kMaxPassBytes);
+    // The layer stays usable: its ring matches the bytes as a fresh decode reads them.
+    EXPECT_EQ(LayerInvariants::CheckRing(layer, wellFormed), "");
+    EXPECT_EQ(LayerInvariants::CheckFreshDecode(layer), "");
+    if (wellFormed) {
+        EXPECT_EQ(LayerInvariants::CheckReadable(bytes), "");
+    }
     for (const CDesignObject* q : layer.GetObjects()) {
         // Inserted separators are the only new objects; they may reuse a removed one's address.
         const bool maybeNew = q->GetKind() == DesignKind::Skip && q->GetLength() == 0;
@@ -63,7 +62,7 @@ TEST(StructureCheckProperty, RepairsKeepTheLineAndLeaveNothingRepairable)
     for (int n = 0; n < 3000; ++n) {
         const Bytes original = random.Next();
         SCOPED_TRACE(::testing::PrintToString(original));
-        const int reported = Report(original);
+        const int reported = ReportFindings(original);
 
         Bytes bytes = original;
         const int left = ApplyAndCheckInvariants(bytes);
@@ -73,7 +72,7 @@ TEST(StructureCheckProperty, RepairsKeepTheLineAndLeaveNothingRepairable)
         EXPECT_EQ(left & ~(CHK_MANY_END_MARKERS | CHK_PASS_MUST_GO | CHK_MISSING_SEPARATOR), 0);
         EXPECT_EQ(left & ~reported, 0);
 
-        const int second = Report(bytes);
+        const int second = ReportFindings(bytes);
         const int allowed = left | ((reported & CHK_REPAIRABLE) ? kBroughtOutByRepairs : 0);
         EXPECT_EQ(second & ~allowed, 0) << "reported " << reported << ", second " << second;
 
@@ -84,7 +83,7 @@ TEST(StructureCheckProperty, RepairsKeepTheLineAndLeaveNothingRepairable)
             ApplyAndCheckInvariants(bytes);
         }
         EXPECT_LT(rounds, 5);
-        EXPECT_EQ(Report(bytes) & CHK_REPAIRABLE & ~CHK_MISSING_SEPARATOR, 0);
+        EXPECT_EQ(ReportFindings(bytes) & CHK_REPAIRABLE & ~CHK_MISSING_SEPARATOR, 0);
     }
 }
 
@@ -117,10 +116,10 @@ TEST(StructureCheckProperty, AnyBytesAtAllStayInsideThePass)
         for (std::uint8_t& b : bytes)
             b = static_cast<std::uint8_t>(n % 2 ? anyByte(rng) : smallCode(rng));
         const Bytes original = bytes;
-        Report(bytes);
+        ReportFindings(bytes);
         CHeadlessCanvas canvas;
         const int length = CLayer(bytes, canvas).GetLength();
-        ApplyAndCheckInvariants(bytes);
+        ApplyAndCheckInvariants(bytes, false);
         EXPECT_LE(bytes.size(), std::max(original.size(), kMaxPassBytes));
         EXPECT_EQ(CLayer(bytes, canvas).GetLength(), length);
         int findings = CHK_APPLY;

@@ -3,8 +3,10 @@
 #include <map>
 
 #include "check/checkcases.h"
+#include "check/reportfindings.h"
 #include "check/structurecheck.h"
 #include "design/layer.h"
+#include "design/layerinvariants.h"
 #include "design/layercanvas.h"
 
 namespace {
@@ -12,15 +14,6 @@ namespace {
 using checkcases::CheckCase;
 using checkcases::kCheckCases;
 using Bytes = std::vector<std::uint8_t>;
-
-int Report(Bytes bytes)
-{
-    CHeadlessCanvas canvas;
-    CLayer layer(bytes, canvas);
-    int findings = 0;
-    CheckStructure(layer, findings);
-    return findings;
-}
 
 // The pass after apply mode, and the findings apply mode leaves (besides CHK_APPLY).
 std::pair<Bytes, int> Apply(Bytes bytes)
@@ -44,12 +37,12 @@ TEST(StructureCheck, PassesBeforeAndAfter)
 {
     for (const CheckCase& c : kCheckCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Report(c.before), c.findings);
+        EXPECT_EQ(ReportFindings(c.before), c.findings);
         const auto [after, left] = Apply(c.before);
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(left, c.left);
         // What apply leaves is all a second check finds, and the line keeps its length.
-        EXPECT_EQ(Report(after), c.second < 0 ? c.left : c.second);
+        EXPECT_EQ(ReportFindings(after), c.second < 0 ? c.left : c.second);
         EXPECT_EQ(LayerLength(after), LayerLength(c.before));
     }
 }
@@ -80,22 +73,7 @@ TEST(StructureCheck, ApplyKeepsTheLayerConsistentWithItsBytes)
         CLayer layer(bytes, canvas);
         int findings = CHK_APPLY;
         CheckStructure(layer, findings);
-        Bytes copy = bytes;
-        CLayer fresh(copy, canvas);
-        // A Draw Tools object whose settings all went stays in the layer without bytes.
-        std::vector<CDesignObject*> repaired;
-        for (CDesignObject* q : layer.GetObjects()) {
-            if (q->HasBytes() || q->GetKind() != DesignKind::DrawTools)
-                repaired.push_back(q);
-        }
-        const auto decoded = fresh.GetObjects();
-        ASSERT_EQ(repaired.size(), decoded.size());
-        for (std::size_t i = 0; i < repaired.size(); ++i) {
-            EXPECT_EQ(repaired[i]->GetKind(), decoded[i]->GetKind());
-            EXPECT_EQ(repaired[i]->GetPos(), decoded[i]->GetPos());
-            EXPECT_EQ(repaired[i]->GetByteCount(), decoded[i]->GetByteCount());
-        }
-        EXPECT_EQ(layer.GetEndMarker() == nullptr, fresh.GetEndMarker() == nullptr);
+        EXPECT_EQ(LayerInvariants::CheckAll(layer), "");
     }
 }
 

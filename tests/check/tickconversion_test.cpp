@@ -4,8 +4,8 @@
 
 #include "check/conversioncases.h"
 #include "check/tickconversion.h"
+#include "design/layerinvariants.h"
 #include "penfile/passcodes.h"
-#include "platform/archive.h"
 
 using checkcases::ConversionCase;
 using checkcases::kConversionCases;
@@ -78,21 +78,6 @@ TEST(TickConversion, LineStyleConvertsEveryPass)
 
 namespace {
 
-// What the pen file reader accepts: the converted pass must read back as it is.
-bool ReadsBack(const CLinePass& pass)
-{
-    CArchive out;
-    pass.WriteRecord(out);
-    CArchive in(out.Bytes());
-    CLinePass read;
-    try {
-        read.ReadRecord(in);
-    } catch (const CArchiveException&) {
-        return false;
-    }
-    return read == pass;
-}
-
 int LineLength(const CLinePass& pass)
 {
     int length = 0;
@@ -133,7 +118,7 @@ TEST(TickConversion, RandomRowsOfTicksConvertSoundly)
         if (ConvertPassTicks(pass)) {
             ++converted;
             EXPECT_LE(pass.size(), kMaxPassBytes);
-            EXPECT_TRUE(ReadsBack(pass)) << ::testing::PrintToString(pass);
+            EXPECT_EQ(LayerInvariants::CheckReadable(pass), "") << ::testing::PrintToString(pass);
             EXPECT_EQ(LineLength(pass), LineLength(before));
             // What is left are ticks that join nothing.
             CLinePass again = pass;

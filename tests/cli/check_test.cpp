@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "check/checkcases.h"
+#include "check/styletables.h"
 #include "cli/command.h"
 #include "cli_runner.h"
 #include "penfile/pendocument.h"
@@ -15,32 +16,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Styles = std::vector<std::vector<CLinePass>>;
-
-Bytes PenFile(const Styles& styles)
-{
-    CPenDocument doc;
-    for (const auto& passes : styles) {
-        CLineStyle* style = doc.NewLineStyle();
-        style->clear();
-        for (const CLinePass& pass : passes)
-            style->AddPass(pass);
-    }
-    return doc.Store();
-}
-
-Styles Passes(const Bytes& file)
-{
-    CPenDocument doc;
-    doc.Load(file);
-    Styles styles;
-    for (const auto& style : doc.m_lineStyles) {
-        styles.emplace_back();
-        for (const auto& pass : *style)
-            styles.back().push_back(*pass);
-    }
-    return styles;
-}
+using styletables::PenFile;
+using styletables::Passes;
+using styletables::Styles;
 
 bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "check/conversioncases.h"
+#include "check/styletables.h"
 #include "cli/command.h"
 #include "cli_runner.h"
 #include "penfile/pendocument.h"
@@ -13,30 +14,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes PenFile(const std::vector<std::vector<CLinePass>>& styles)
-{
-    CPenDocument doc;
-    for (const auto& passes : styles) {
-        CLineStyle* style = doc.NewLineStyle();
-        style->clear();
-        for (const CLinePass& pass : passes)
-            style->AddPass(pass);
-    }
-    return doc.Store();
-}
-
-std::vector<std::vector<CLinePass>> Passes(const Bytes& file)
-{
-    CPenDocument doc;
-    doc.Load(file);
-    std::vector<std::vector<CLinePass>> styles;
-    for (const auto& style : doc.m_lineStyles) {
-        styles.emplace_back();
-        for (const auto& pass : *style)
-            styles.back().push_back(*pass);
-    }
-    return styles;
-}
+using styletables::PenFile;
+using styletables::Passes;
 
 bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
