@@ -27,6 +27,7 @@ constexpr const char* kUsage =
 void PrintLineStyle(int number, CLineStyle& style)
 {
     CHeadlessCanvas canvas;
+    canvas.m_showsLayers = false;   // words only: no outlines
     for (std::size_t p = 0; p < style.size(); ++p) {
         const CLayer layer(*style[p], canvas);
         std::printf("Line %d, pass %zu: len %d, top %d, bottom %d\n", number, p, layer.GetLength(), layer.GetTop(),

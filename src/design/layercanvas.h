@@ -34,6 +34,8 @@ class CHeadlessCanvas : public ILayerCanvas {
 public:
     COLORREF m_lineColor = RGB(0, 0, 255);
     int m_lineWidth = 1;
+    // A canvas that only reads its layers (a description, a fresh decode to compare with).
+    bool m_showsLayers = true;
 
     int m_invalidations = 0;
     int m_extentUpdates = 0;
@@ -42,6 +44,7 @@ public:
 
     COLORREF GetLineColor() const override { return m_lineColor; }
     int GetLineWidth() const override { return m_lineWidth; }
+    bool ShowsLayers() const override { return m_showsLayers; }
     void InvalidateLayerRect(const CLayer&, const RECT&) override { ++m_invalidations; }
     void InvalidateLayerRgn(const CLayer&, const QRegion&) override { ++m_invalidations; }
     void UpdateHorizontalExtent() override { ++m_extentUpdates; }

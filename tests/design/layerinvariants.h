@@ -178,6 +178,7 @@ inline std::string CheckFreshDecode(const CLayer& layer)
     CHeadlessCanvas canvas;
     canvas.m_lineColor = layer.GetCanvas().GetLineColor();
     canvas.m_lineWidth = layer.GetCanvas().GetLineWidth();
+    canvas.m_showsLayers = false;
     const CLayer fresh(copy, canvas);
     const std::vector<ObjectPortrait> edited = Portrait(layer);
     const std::vector<ObjectPortrait> decoded = Portrait(fresh);
