@@ -137,9 +137,9 @@ void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::u
         }
     }
     painter.restore();
-    // On the fresh background an unselected frame would change nothing.
-    if (selected >= 0 && selected < visible)
-        PaintPenListCellFrame(painter, itemAt(selected), settings, true);
+    // Unselected frames too: they cover what a sample draws over the cell's edge.
+    for (int i = 0; i < visible; ++i)
+        PaintPenListCellFrame(painter, itemAt(i), settings, i == selected);
 }
 
 QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight)

@@ -110,3 +110,32 @@ TEST(SamplePainter, StripFillsItsBackgroundAndDrawsAtHalfHeight)
     for (int y = 15; y <= 19; ++y)
         EXPECT_EQ(image.pixelColor(50, y) == QColor(0, 0, 255), y >= 16 && y <= 18) << y;
 }
+
+TEST(SamplePainter, WholeListLooksLikeItsCellsPaintedOneByOne)
+{
+    // The CLI paints the whole list at once, the list window cell by cell: both must agree.
+    std::vector<std::unique_ptr<CLineStyle>> styles;
+    for (const Bytes& pass : {Bytes{1}, Bytes{}, Bytes{2, 5, 3, 5}, Bytes{3, 10, 4, 0xFF}, Bytes{10, 4, 1},
+                              Bytes{20, 0, 0, 255, 16, 1, 8, 30, 17, 200, 8, 30}, Bytes{18, 2, 0xFC, 19, 5, 6, 19, 5, 0}})
+        styles.push_back(std::make_unique<CLineStyle>(StyleOf(pass)));
+    const QSize size(2 * kPenListColumnWidth + 30, 4 * PenListItemHeight(QFont()));
+    PenListSettings settings;
+    settings.lineWidth = 2;
+    const int selected = 5;
+
+    QImage whole(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&whole);
+        PaintPenList(painter, whole.rect(), styles, settings, selected);
+    }
+    QImage cells(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&cells);
+        PaintPenListBackground(painter, cells.rect(), settings);
+        const int h = PenListItemHeight(painter.font());
+        for (int i = 0; i < static_cast<int>(styles.size()); ++i)
+            PaintPenListCell(painter, PenListItemRect(i, 4, h), i, *styles[static_cast<std::size_t>(i)], settings,
+                             i == selected);
+    }
+    EXPECT_EQ(whole, cells);
+}
