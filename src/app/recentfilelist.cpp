@@ -1,11 +1,50 @@
 #include "app/recentfilelist.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+
+#include "penfile/pendocument.h"
 
 namespace {
+
 const QString kSection = QStringLiteral("Recent File List");
+
+// The profile is a plain INI file; its section names keep their spaces ("[Recent File List]"),
+// which QSettings would escape, so the file is read and written here. Other sections and keys
+// are kept as they are.
+struct IniLines {
+    QStringList lines;
+    qsizetype sectionBegin = -1;   // the line after the section's header
+    qsizetype sectionEnd = -1;     // the first line after the section
+};
+
+IniLines ReadIni(const QString& path)
+{
+    IniLines ini;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ini.lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : ini.lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    while (!ini.lines.isEmpty() && ini.lines.constLast().isEmpty())
+        ini.lines.removeLast();
+    for (qsizetype i = 0; i < ini.lines.size(); ++i) {
+        const QString line = ini.lines.at(i).trimmed();
+        if (!line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
+            continue;
+        if (ini.sectionBegin >= 0 && ini.sectionEnd < 0)
+            ini.sectionEnd = i;
+        if (line.mid(1, line.size() - 2).trimmed().compare(kSection, Qt::CaseInsensitive) == 0 && ini.sectionBegin < 0)
+            ini.sectionBegin = i + 1;
+    }
+    if (ini.sectionBegin >= 0 && ini.sectionEnd < 0)
+        ini.sectionEnd = ini.lines.size();
+    return ini;
 }
+
+} // namespace
 
 CRecentFileList::CRecentFileList(QString settingsPath, int size) : m_settingsPath(std::move(settingsPath)), m_size(size) {}
 
@@ -32,26 +71,54 @@ void CRecentFileList::Load()
     m_files.clear();
     if (m_settingsPath.isEmpty())
         return;
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    settings.beginGroup(kSection);
-    for (int i = 1; i <= m_size; ++i) {
-        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+    const IniLines ini = ReadIni(m_settingsPath);
+    if (ini.sectionBegin < 0)
+        return;
+    QStringList byNumber(m_size);
+    for (qsizetype i = ini.sectionBegin; i < ini.sectionEnd; ++i) {
+        const QString& line = ini.lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(eq).trimmed();
+        if (eq < 0 || !key.startsWith(QLatin1String("File"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int number = key.mid(4).toInt(&ok);
+        if (ok && number >= 1 && number <= m_size)
+            byNumber[number - 1] = line.mid(eq + 1).trimmed();
+    }
+    for (const QString& file : byNumber)
         if (!file.isEmpty())
             m_files << file;
-    }
 }
 
 void CRecentFileList::Save() const
 {
     if (m_settingsPath.isEmpty())
         return;
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    settings.beginGroup(kSection);
-    for (int i = 1; i <= m_size; ++i) {
-        const QString key = QStringLiteral("File%1").arg(i);
-        if (i <= m_files.size())
-            settings.setValue(key, m_files.at(i - 1));
-        else
-            settings.remove(key);
+    IniLines ini = ReadIni(m_settingsPath);
+    QStringList section;
+    for (int i = 0; i < m_files.size(); ++i)
+        section << QStringLiteral("File%1=%2").arg(i + 1).arg(m_files.at(i));
+    if (ini.sectionBegin < 0) {
+        if (!ini.lines.isEmpty())
+            ini.lines << QString();
+        ini.lines << QLatin1Char('[') + kSection + QLatin1Char(']') << section;
+    } else {
+        // Keep the section's other keys; replace the File entries.
+        QStringList kept;
+        for (qsizetype i = ini.sectionBegin; i < ini.sectionEnd; ++i)
+            if (!ini.lines.at(i).trimmed().startsWith(QLatin1String("File"), Qt::CaseInsensitive))
+                kept << ini.lines.at(i);
+        while (!kept.isEmpty() && kept.constLast().trimmed().isEmpty())
+            kept.removeLast();
+        const QStringList tail = ini.lines.mid(ini.sectionEnd);
+        ini.lines = ini.lines.mid(0, ini.sectionBegin) + section + kept;
+        if (!tail.isEmpty())
+            ini.lines << QString() << tail;
     }
+    const QByteArray text = (ini.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // The list is a convenience: a profile that cannot be written is left as it was.
+    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
+    WriteFileAtomically(m_settingsPath.toStdString(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())));
 }

@@ -1,13 +1,15 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QMenuBar>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 
+#include "app/recentfilelist.h"
 #include "app/singleinstance.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
@@ -118,9 +120,8 @@ TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
     ASSERT_NE(m_app->OpenDocumentFile(m_nextFileName), nullptr);
     EXPECT_EQ(List()->GetCount(), savedCount);
 
-    QSettings ini(m_dir.filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
-    EXPECT_EQ(ini.value(QStringLiteral("Recent File List/File1")).toString(), m_nextFileName);
-    EXPECT_EQ(ini.value(QStringLiteral("Recent File List/File2")).toString(), kSample);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(m_dir.filePath(QStringLiteral("velmora.ini")))),
+              QStringLiteral("[Recent File List]\nFile1=%1\nFile2=%2\n").arg(m_nextFileName, kSample));
     EXPECT_TRUE(Enabled(ID_FILE_MRU_FILE1 + 1));
     EXPECT_FALSE(Enabled(ID_FILE_MRU_FILE1 + 2));
 }
@@ -187,7 +188,9 @@ TEST_F(GuiTest, MenusFollowTheKindOfTheActiveWindow)
     EXPECT_TRUE(Frame()->PaneText(ID_INDICATOR_OBJECT).isEmpty());
 
     List()->SetCurSel(2);
-    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    // Enter is Modify in the pen list's keys.
+    QTest::keyClick(List()->viewport(), Qt::Key_Return);
+    QApplication::processEvents();
     CLineFrame* designFrame = Frame()->ActiveFrame();
     ASSERT_TRUE(designFrame->IsDesignWindow());
     EXPECT_EQ(Frame()->MenuTitles(), design);
@@ -305,4 +308,32 @@ TEST_F(GuiTest, FileNamedAtStartOrDroppedOpensWithItsPenList)
     static_cast<QObject*>(Frame())->event(&drop);
     ASSERT_EQ(WindowCount(), 1);
     EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen"));
+}
+
+TEST(RecentFileList, KeepsTheRestOfTheProfile)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config/velmora.ini"));
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\r\nWindow=max\r\n\r\n[Recent File List]\r\nFile2=/b.pen\r\nFile1=/a.pen\r\nFile9=/x.pen\r\n"
+               "Other=1\r\n[Later]\r\nKey=v\r\n");
+    file.close();
+
+    CRecentFileList list(ini);
+    list.Load();
+    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/b.pen"}));
+    list.Add(QStringLiteral("/c.pen"));
+    list.Add(QStringLiteral("/a.pen"));
+    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/c.pen", "/b.pen"}));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(ini)),
+              QStringLiteral("[Settings]\nWindow=max\n\n[Recent File List]\nFile1=/a.pen\nFile2=/c.pen\nFile3=/b.pen\n"
+                             "Other=1\n\n[Later]\nKey=v\n"));
+
+    // A first start creates the folder and the file.
+    CRecentFileList fresh(dir.filePath(QStringLiteral("new/dir/velmora.ini")));
+    fresh.Add(QStringLiteral("/d.pen"));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("new/dir/velmora.ini")))),
+              QStringLiteral("[Recent File List]\nFile1=/d.pen\n"));
 }
