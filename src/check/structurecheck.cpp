@@ -98,7 +98,8 @@ public:
         FindRedundantSettings();
     }
 
-    // One walk that reports or repairs where the findings are.
+    // Zero-length Skips seen since the last figure or gap wait in zeros: one of them may be
+    // the separator a following Draw needs, the rest go.
     void FixZeroSkips()
     {
         bool needSeparator = false;
@@ -163,7 +164,7 @@ private:
                     m_layer.FindEndMarker();
             } else if (!empty) {
                 m_last = q;
-                m_lastint = k;
+                m_lastKind = k;
             }
             q = next;
         }
@@ -186,7 +187,7 @@ private:
             if (k == DesignKind::Draw)
                 m_noDrawing = false;
             ForgetAngleTicks();
-            if (m_lastint != k || m_last->GetLength() + q.GetLength() > 255)
+            if (m_lastKind != k || m_last->GetLength() + q.GetLength() > 255)
                 return false;
             if (!Repairs(CHK_MERGE_NEIGHBOURS))
                 return false;
@@ -424,7 +425,7 @@ private:
     const bool m_apply;
 
     CDesignObject* m_last = &m_layer;   // the last significant object kept
-    int m_lastint = DesignKind::Layer;
+    int m_lastKind = DesignKind::Layer;
     bool m_noDrawing = true;
     bool m_manyEnds = false;
     bool m_limitsUsed = false;
