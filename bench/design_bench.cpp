@@ -9,11 +9,13 @@
 namespace {
 
 // A 254-byte pass of the kinds a real line style mixes: settings, dashes and gaps, ticks,
-// polygons and polylines.
-std::vector<std::uint8_t> FullPass()
+// polygons and polylines; drawn with a pen 2 cells wide (every outline made of overlapping
+// squares) or with the user's 1-cell pen.
+std::vector<std::uint8_t> FullPass(bool widePen = true)
 {
+    const std::uint8_t width[2] = {static_cast<std::uint8_t>(widePen ? 6 : 9), static_cast<std::uint8_t>(widePen ? 2 : 8)};
     const std::vector<std::uint8_t> pattern = {
-        6, 2, 7, 200, 30, 30, 20, 0, 128, 255,                                 // Draw Tools
+        width[0], width[1], 7, 200, 30, 30, 20, 0, 128, 255,                   // Draw Tools
         2, 6, 3, 2, 4, 0x33, 3, 2, 13, 0x22, 3, 1, 14, 0x21, 3, 2,             // dashes and ticks
         16, 3, 3, 6, 17, 2, 5, 8, 17, 3, 2, 4, 17, 2, 4, 7, 3, 0,              // polygon
         18, 3, 2, 19, 2, 6, 19, 3, 0xFC, 19, 2, 1, 3, 1, 2, 4};                // polyline
@@ -27,7 +29,7 @@ std::vector<std::uint8_t> FullPass()
 
 void BM_DecodeFullPass(benchmark::State& state)
 {
-    std::vector<std::uint8_t> bytes = FullPass();
+    std::vector<std::uint8_t> bytes = FullPass(state.range(0) != 0);
     CHeadlessCanvas canvas;
     for (auto _ : state) {
         CLayer layer(bytes, canvas);
@@ -35,7 +37,7 @@ void BM_DecodeFullPass(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_DecodeFullPass);
+BENCHMARK(BM_DecodeFullPass)->ArgName("widePen")->Arg(1)->Arg(0);
 
 // One step of dragging a polygon point sideways in a full pass: the move, the outline of its
 // group rebuilt, the selection recomputed and the tail length checked, then back again.

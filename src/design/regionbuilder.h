@@ -18,7 +18,8 @@ public:
     void Clear() { m_rects.clear(); }
     bool IsEmpty() const { return m_rects.empty(); }
     QRegion ToRegion() const;
-    // The rectangles where one of these meets one of other's: their intersection, as a builder.
+    // The intersection of two unions of strips that each overlap in height wherever they meet
+    // in x (the tall strips a polygon collects below its top edge and above its bottom edge).
     void IntersectionOf(const CRegionBuilder& a, const CRegionBuilder& b);
 
 private:
