@@ -279,7 +279,9 @@ void CMainFrame::PlaceChildFrame(CLineFrame* frame)
 CLineFrame* CMainFrame::ActiveFrame() const
 {
     // The current window stays current while the main window is inactive, unlike the active one.
-    return qobject_cast<CLineFrame*>(m_mdiArea->currentSubWindow());
+    // A window that is closing has let go of its document and takes no more commands.
+    auto* frame = qobject_cast<CLineFrame*>(m_mdiArea->currentSubWindow());
+    return frame && frame->GetDocument() ? frame : nullptr;
 }
 
 CView* CMainFrame::ActiveView() const

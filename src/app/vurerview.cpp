@@ -95,7 +95,7 @@ void CVurErView::OnCommand(int id)
     }
 }
 
-void CVurErView::RemoveSelected()
+void CVurErView::OnDelete()
 {
     const int index = m_listBox->GetCurSel();
     if (index < 0)
@@ -103,11 +103,6 @@ void CVurErView::RemoveSelected()
     m_listBox->DeleteItem(index);
     GetDocument()->DeleteLineStyle(index);
     m_listBox->SetCurSel(m_listBox->GetCount() > index ? index : index - 1);
-}
-
-void CVurErView::OnDelete()
-{
-    RemoveSelected();
 }
 
 void CVurErView::OnNewLineStyle()
@@ -133,7 +128,7 @@ bool CVurErView::OnCopy()
 void CVurErView::OnCut()
 {
     if (OnCopy())
-        RemoveSelected();
+        OnDelete();
 }
 
 void CVurErView::OnPaste()

@@ -37,7 +37,6 @@ public:
     void MoveLineStyle(int from, int to);
 
 private:
-    void RemoveSelected();
     void PickColor(COLORREF& color);
     bool HasSelection() const;
 
