@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/linestylelistbox.h"
-#include "app/linewidthdlg.h"
+#include "editor/linewidthdlg.h"
 #include "app/vurerdoc.h"
 #include "editor/commandids.h"
 #include "editor/recordclipboard.h"

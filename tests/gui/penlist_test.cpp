@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/linewidthdlg.h"
+#include "editor/linewidthdlg.h"
 #include "editor/commandids.h"
 #include "editor/recordclipboard.h"
 #include "guifixture.h"

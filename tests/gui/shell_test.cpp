@@ -137,6 +137,16 @@ TEST_F(GuiTest, FileThatIsNoPenFileOpensNothing)
     EXPECT_EQ(m_sink.messages, std::vector<std::string>{"Unexpected file format."});
     EXPECT_EQ(WindowCount(), 0);
     EXPECT_TRUE(m_app->DocTemplate()->Documents().empty());
+
+    // Damaged line styles are reported one by one and the file opens with all its numbers.
+    m_sink.messages.clear();
+    CVurErDoc* damaged = m_app->OpenDocumentFile(QStringLiteral(VELMORA_TEST_DATA "/damaged.pen"));
+    ASSERT_NE(damaged, nullptr);
+    ASSERT_EQ(m_sink.messages.size(), 7u);
+    EXPECT_EQ(m_sink.messages.front(), "Pen 1 has wrong offset: 5c");
+    EXPECT_EQ(m_sink.messages.back(), "Pen 8 (offset 56) has error(s)");
+    EXPECT_EQ(List()->GetCount(), 9);
+    EXPECT_FALSE(damaged->IsModified());
 }
 
 TEST_F(GuiTest, SaveQuestionWithCancelKeepsEverythingOpen)

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-// "Line Width": the user line width of a window, an integer from 1 to 7.
+// "Line Width": the user line width of a window (pen list or design window), an integer from 1 to 7.
 class CLineWidthDlg : public QDialog {
     Q_OBJECT
 public:

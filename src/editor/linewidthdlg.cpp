@@ -1,4 +1,4 @@
-#include "app/linewidthdlg.h"
+#include "editor/linewidthdlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
