@@ -73,6 +73,12 @@ std::optional<SettingGroup> DuplicateGroup(const CDrawToolsObject& d, int p, std
 }
 
 class CStructureCheck {
+    struct CheckedObject {
+        CDesignObject* object;
+        int kind;
+        bool empty;
+    };
+
 public:
     CStructureCheck(CLayer& layer, int& findings)
         : m_layer(layer), m_findings(findings), m_apply((findings & CHK_APPLY) != 0)
@@ -98,14 +104,24 @@ public:
         FindRedundantSettings();
     }
 
+    // The objects as the ring holds them, for the zero-length Skip rules alone.
+    void GatherObjects()
+    {
+        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
+            const int kind = q->GetKind();
+            m_objects.push_back({q, kind, IsEmptyObject(*q, kind)});
+        }
+    }
+
     // Zero-length Skips seen since the last figure or gap wait in zeros: one of them may be
     // the separator a following Draw needs, the rest go.
     void FixZeroSkips()
     {
         bool needSeparator = false;
-        std::vector<CDesignObject*> zeros;
-        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
-            switch (q->GetKind()) {
+        std::vector<std::size_t> zeros;
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            CDesignObject& q = *m_objects[i].object;
+            switch (m_objects[i].kind) {
             case DesignKind::PolygonBegin:
             case DesignKind::PolylineBegin:
                 FlushZeroSkips(zeros);
@@ -119,8 +135,8 @@ public:
                 needSeparator = false;
                 break;
             case DesignKind::Skip:
-                if (q->GetLength() == 0) {
-                    zeros.push_back(q);
+                if (m_objects[i].empty) {
+                    zeros.push_back(i);
                 } else {
                     FlushZeroSkips(zeros);
                     needSeparator = false;
@@ -132,7 +148,7 @@ public:
                     if (!zeros.empty())
                         zeros.pop_back();   // the one that stays as the separator
                     else
-                        InsertSeparatorBefore(*q);
+                        InsertSeparatorBefore(q);
                 }
                 needSeparator = false;
                 FlushZeroSkips(zeros);
@@ -151,6 +167,7 @@ public:
 private:
     void WalkObjects()
     {
+        m_objects.reserve(m_layer.GetBytes().size() / 2 + 1);
         CDesignObject* q = m_layer.GetNext();
         while (q != &m_layer) {
             CDesignObject* const next = q->GetNext();
@@ -162,9 +179,12 @@ private:
                 q->Remove();
                 if (endMarkerGoes)
                     m_layer.FindEndMarker();
-            } else if (!empty) {
-                m_last = q;
-                m_lastKind = k;
+            } else {
+                m_objects.push_back({q, k, empty});
+                if (!empty) {
+                    m_last = q;
+                    m_lastKind = k;
+                }
             }
             q = next;
         }
@@ -289,9 +309,9 @@ private:
 
     bool EndsInFigure() const
     {
-        for (CDesignObject* q = m_layer.GetPrev(); q != &m_layer; q = q->GetPrev()) {
-            if (q->GetKind() != DesignKind::DrawTools)
-                return q->IsContinuation();
+        for (std::size_t i = m_objects.size(); i-- > 0;) {
+            if (m_objects[i].object && m_objects[i].kind != DesignKind::DrawTools)
+                return m_objects[i].object->IsContinuation();
         }
         return false;
     }
@@ -303,13 +323,15 @@ private:
             m_findings |= CHK_MISSING_SEPARATOR;
     }
 
-    void FlushZeroSkips(std::vector<CDesignObject*>& zeros)
+    void FlushZeroSkips(std::vector<std::size_t>& zeros)
     {
         if (zeros.empty())
             return;
         if (m_apply) {
-            for (CDesignObject* skip : zeros)
-                skip->Remove();
+            for (std::size_t i : zeros) {
+                m_objects[i].object->Remove();
+                m_objects[i].object = nullptr;
+            }
         } else {
             m_findings |= CHK_EMPTY_OBJECTS;
         }
@@ -320,13 +342,6 @@ private:
     {
         if (m_groupsSet == 0)
             return;
-        // Removing settings unlinks no object, so one list of the objects serves every sweep.
-        m_sweepObjects.reserve(m_layer.GetBytes().size());
-        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
-            const int kind = q->GetKind();
-            if (!IsEmptyObject(*q, kind))
-                m_sweepObjects.push_back({q, kind});
-        }
         // Without an end marker the pass repeats from its start.
         const bool loops = m_layer.GetEndMarker() == nullptr;
         if (!m_limitsUsed)
@@ -348,8 +363,11 @@ private:
     {
         bool drawn = false;
         CDrawToolsObject* last = nullptr;
-        for (std::size_t i = 0; i < m_sweepObjects.size(); ++i) {
-            const SweepObject& q = m_sweepObjects[i];
+        // Removing a setting unlinks no object, so the list stays right for every sweep.
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const CheckedObject& q = m_objects[i];
+            if (!q.object || q.empty)
+                continue;
             CDrawToolsObject* tools = SettingOf(q, group);
             if (tools) {
                 if (!drawn && last) {
@@ -374,14 +392,9 @@ private:
         return false;
     }
 
-    struct SweepObject {
-        CDesignObject* object;
-        int kind;
-    };
-
-    static CDrawToolsObject* SettingOf(const SweepObject& q, SettingGroup group)
+    static CDrawToolsObject* SettingOf(const CheckedObject& q, SettingGroup group)
     {
-        if (q.kind != DesignKind::DrawTools)
+        if (!q.object || q.kind != DesignKind::DrawTools)
             return nullptr;
         auto* tools = static_cast<CDrawToolsObject*>(q.object);
         return tools->HasSetting(group) ? tools : nullptr;
@@ -390,8 +403,8 @@ private:
     // The value of the group left in effect at the end of the pass by the settings after entry i.
     int ValueAtEnd(std::size_t i, SettingGroup group, int current) const
     {
-        for (std::size_t j = m_sweepObjects.size(); j-- > i + 1;) {
-            if (const CDrawToolsObject* tools = SettingOf(m_sweepObjects[j], group))
+        for (std::size_t j = m_objects.size(); j-- > i + 1;) {
+            if (const CDrawToolsObject* tools = SettingOf(m_objects[j], group))
                 return tools->GetSettingValue(group);
         }
         return current;
@@ -432,7 +445,9 @@ private:
     int m_groupsSet = 0;   // the finding bits of the setting groups some Draw Tools object sets
     CDesignObject* m_firstLeft = nullptr;
     CDesignObject* m_firstRight = nullptr;
-    std::vector<SweepObject> m_sweepObjects;   // the objects that are not empty, for the sweeps
+    // The objects the walk kept, in ring order (null once removed); inserted separators are
+    // not in it, and need not be: nothing after the zero-length Skip rules looks at them.
+    std::vector<CheckedObject> m_objects;
 };
 
 } // namespace
@@ -444,5 +459,7 @@ void CheckStructure(CLayer& layer, int& findings)
 
 void FixZeroSkips(CLayer& layer, int& findings)
 {
-    CStructureCheck(layer, findings).FixZeroSkips();
+    CStructureCheck check(layer, findings);
+    check.GatherObjects();
+    check.FixZeroSkips();
 }
