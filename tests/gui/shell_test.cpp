@@ -36,6 +36,12 @@ TEST_F(GuiTest, StartsWithoutDocumentAndNamesNewOnesInTurn)
     EXPECT_EQ(Frame()->CurrentMenuId(), IDR_MAINFRAME);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit)"));
     EXPECT_EQ(Frame()->ToolBar()->windowTitle(), QStringLiteral("Velmora (32-bit) Toolbar"));
+    // Tool tip after the line break of the command's string, status prompt before it.
+    EXPECT_EQ(Frame()->Action(ID_NEW_DRAW)->toolTip(), QStringLiteral("Draw"));
+    EXPECT_EQ(Frame()->Action(ID_NEW_DRAW)->statusTip(), QStringLiteral("Add a new \"Draw\" object"));
+    EXPECT_EQ(Frame()->Action(ID_NEW_SKIP_TO_END)->toolTip(), QStringLiteral("Skip To End"));
+    EXPECT_EQ(Frame()->Action(ID_EDIT_NEW_LINE_STYLE)->statusTip(), QStringLiteral("Add a new (empty) line syle"));
+    EXPECT_EQ(Frame()->PaneText(0), QStringLiteral("Ready"));
 
     ASSERT_TRUE(Run(ID_FILE_NEW));
     ASSERT_NE(List(), nullptr);
