@@ -119,7 +119,8 @@ public:
     bool KeepsZeroLength() const;
     int ResizeAgainst(CDesignObject* neighbour, bool after, int delta);
     int ResizeLeftBy(int delta);
-    void SwapWithNext();
+    // Exchanges a mark with its next object, links and bytes; false when they cannot trade.
+    bool SwapWithNext();
     int MoveBy(int delta, bool moveFollowing);
 
     // A polygon or polyline point's Begin; the object itself for anything else.

@@ -128,31 +128,33 @@ int CDrawObject::ResizeBy(int delta, bool moveFollowing)
     return m;
 }
 
-void CDesignObject::SwapWithNext()
+bool CDesignObject::SwapWithNext()
 {
     CDesignObject* a = this;
     CDesignObject* b = m_next;
     if (b == m_layer || a == m_layer)
-        return;
-    m_layer->RingChanged();
+        return false;
+    const bool bothHaveBytes = a->HasBytes() && b->HasBytes();
+    std::vector<std::uint8_t>& bytes = m_layer->GetBytes();
+    const int aPos = a->m_pos;
+    const int aCount = a->GetByteCount();
+    const int bCount = b->GetByteCount();
+    const int end = b->m_pos + bCount;
+    // Two objects whose bytes are not in ring order cannot trade them; nothing changes then.
+    if (bothHaveBytes && (end > static_cast<int>(bytes.size()) || b->m_pos < aPos + aCount))
+        return false;
 
+    m_layer->RingChanged();
     a->m_prev->m_next = b;
     b->m_next->m_prev = a;
     b->m_prev = a->m_prev;
     a->m_next = b->m_next;
     b->m_next = a;
     a->m_prev = b;
+    if (!bothHaveBytes)
+        return true;
 
-    if (!b->HasBytes() || !a->HasBytes())
-        return;
     // Bytes no object stands for may lie between the two; they stay between them.
-    std::vector<std::uint8_t>& bytes = m_layer->GetBytes();
-    const int aPos = a->m_pos;
-    const int aCount = a->GetByteCount();
-    const int bCount = b->GetByteCount();
-    const int end = b->m_pos + bCount;
-    if (aPos < 0 || end > static_cast<int>(bytes.size()) || b->m_pos < aPos + aCount)
-        return;
     const auto first = bytes.begin() + aPos;
     std::vector<std::uint8_t> swapped;
     swapped.reserve(static_cast<std::size_t>(end - aPos));
@@ -163,6 +165,7 @@ void CDesignObject::SwapWithNext()
     const int between = b->m_pos - (aPos + aCount);
     b->m_pos = aPos;
     a->m_pos = aPos + bCount + between;
+    return true;
 }
 
 int CDesignObject::MoveBy(int delta, bool moveFollowing)
@@ -215,11 +218,11 @@ int CDesignObject::MoveBy(int delta, bool moveFollowing)
 
     if (IsMark()) {
         if (left)
-            while (m_prev->IsMark())
-                m_prev->SwapWithNext();
+            while (m_prev->IsMark() && m_prev->SwapWithNext()) {
+            }
         else
-            while (m_next->IsMark())
-                SwapWithNext();
+            while (m_next->IsMark() && SwapWithNext()) {
+            }
     }
     if (cont)
         ChangeLength(m);
