@@ -19,13 +19,22 @@ bool CVurErDoc::OnNewDocument()
     return true;
 }
 
+namespace {
+
+// A file that could not be read or written is told once, with the file and the reason.
+bool Succeeded(const FileResult& result)
+{
+    if (!result.ok)
+        ShowMessage(result.message, MessageKind::Error);
+    return result.ok;
+}
+
+} // namespace
+
 bool CVurErDoc::OnOpenDocument(const QString& path)
 {
-    const FileResult result = ReadPenFile(path.toStdString(), *this);
-    if (!result.ok) {
-        ShowMessage(result.message, MessageKind::Error);
+    if (!Succeeded(ReadPenFile(path.toStdString(), *this)))
         return false;
-    }
     SetPathName(QFileInfo(path).absoluteFilePath());
     SetModifiedFlag(false);
     return true;
@@ -33,11 +42,8 @@ bool CVurErDoc::OnOpenDocument(const QString& path)
 
 bool CVurErDoc::OnSaveDocument(const QString& path)
 {
-    const FileResult result = WritePenFile(path.toStdString(), *this);
-    if (!result.ok) {
-        ShowMessage(result.message, MessageKind::Error);
+    if (!Succeeded(WritePenFile(path.toStdString(), *this)))
         return false;
-    }
     SetModifiedFlag(false);
     return true;
 }
