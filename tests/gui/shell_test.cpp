@@ -114,9 +114,19 @@ TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
     EXPECT_EQ(ReadAll(m_nextFileName), ReadAll(kSample));
     EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("copy.pen"));
 
-    // Edit, save under the new name, reopen.
+    // Edit; a save that fails says why and keeps the document as it was.
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     EXPECT_TRUE(doc->IsModified());
+    const QString copy = m_nextFileName;
+    m_nextFileName = TempPath("no/such/folder/x.pen");
+    ASSERT_TRUE(Run(ID_FILE_SAVE_AS));
+    ASSERT_EQ(m_sink.messages.size(), 1u);
+    EXPECT_NE(m_sink.messages[0].find("no/such/folder/x.pen"), std::string::npos) << m_sink.messages[0];
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("copy.pen"));
+    m_nextFileName = copy;
+
+    // Save under the new name, reopen.
     ASSERT_TRUE(Run(ID_FILE_SAVE));
     EXPECT_FALSE(doc->IsModified());
     const int savedCount = doc->LineStyleCount();
