@@ -98,3 +98,31 @@ TEST(CliDescribe, UsageAndFileErrors)
         EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
     }
 }
+
+TEST(CliDescribe, SampleFileInWords)
+{
+    const std::string sample = VELMORA_SOURCE_DIR "/res/samples/sample.pen";
+    const CliRun run = RunCli({"describe", sample, "--style", "13"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(CliLines(run.out), (std::vector<std::string>{
+                                     "Line 13, pass 0: len 0, top 4, bottom 4",
+                                     "  Draw to End, x: 0",
+                                     "Line 13, pass 1: len 18, top 4, bottom 4",
+                                     "  Draw Tools, x: 0",
+                                     "  Polygon Begin, x: 0, top: 3, bottom: -3",
+                                     "  Polygon Tick, x: 6, top: 1, bottom: -1",
+                                     "  Polygon Tick, x: 12, top: 3, bottom: -3",
+                                     "  SKIP, Len: 6",
+                                 }));
+    const CliRun ten = RunCli({"describe", sample, "--style", "10"});
+    EXPECT_EQ(CliLines(ten.out), (std::vector<std::string>{
+                                     "Line 10, pass 0: len 20, top 4, bottom 4",
+                                     "  SKIP, Len: 2",
+                                     "  Draw, x: 2, len: 6",
+                                     "  SKIP, Len: 2",
+                                     "  Draw to End, x: 10",
+                                     "  SKIP, Len: 4",
+                                     "  Draw, x: 14, len: 6",
+                                 }))
+        << "a Draw to End with its tail length";
+}
