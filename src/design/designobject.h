@@ -43,6 +43,9 @@ inline constexpr int RightEdge = 4;
 inline constexpr int Inside = 5;
 } // namespace HitPart
 
+// A pointer near an edge: strictly within 2 pixels of it.
+constexpr bool NearEdge(int coordinate, int edge) { return coordinate - edge > -2 && coordinate - edge < 2; }
+
 // One element of a decoded pass. Objects never copy pass bytes: each knows where its first byte
 // stands (pos) and reads and writes its operands there, so every edit changes the pass at once.
 // The objects of a layer form a ring whose sentinel is the layer itself.

@@ -274,11 +274,11 @@ int CLayer::HitTest(const RECT& bounds, POINT point) const
 {
     if (!(point.y > bounds.top - 2 && point.y < bounds.bottom + 2))
         return HitPart::None;
-    if (point.x > bounds.right - 2 && point.x < bounds.right + 2)
+    if (NearEdge(point.x, bounds.right))
         return HitPart::RightEdge;
-    if (point.y > bounds.top - 2 && point.y < bounds.top + 2)
+    if (NearEdge(point.y, bounds.top))
         return HitPart::TopEdge;
-    if (point.y > bounds.bottom - 2 && point.y < bounds.bottom + 2)
+    if (NearEdge(point.y, bounds.bottom))
         return HitPart::BottomEdge;
     return HitPart::None;
 }

@@ -8,12 +8,6 @@
 #include "platform/dc.h"
 #include "platform/strings.h"
 
-namespace {
-
-bool Near(int a, int b) { return a - b > -2 && a - b < 2; }
-
-} // namespace
-
 int CDrawToEndObject::GetKind() const { return DesignKind::DrawToEnd; }
 int CDrawToEndObject::GetNameId() const { return Ids::IDS_DRAW_TO_END; }
 int CDrawToEndObject::GetByteCount() const { return m_layer->ByteAt(m_pos) == PassCode::DrawToEndShort ? 2 : 1; }
@@ -47,9 +41,9 @@ int CDrawObject::HitTest(const RECT& bounds, POINT point) const
 {
     if (!(point.y > bounds.top && point.y < bounds.bottom))
         return HitPart::None;
-    if (Near(point.x, bounds.left))
+    if (NearEdge(point.x, bounds.left))
         return HitPart::LeftEdge;
-    if (Near(point.x, bounds.right))
+    if (NearEdge(point.x, bounds.right))
         return HitPart::RightEdge;
     return bounds.Contains(point) ? HitPart::Inside : HitPart::None;
 }

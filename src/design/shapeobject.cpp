@@ -111,12 +111,11 @@ void CShapeObject::AddLine(int c, int v, int dx, int dy, int w, CRegionBuilder* 
 
 int EdgeHitTest(const RECT& bounds, POINT point)
 {
-    const auto near = [](int a, int b) { return a - b > -2 && a - b < 2; };
     if (!(point.x > bounds.left && point.x < bounds.right))
         return HitPart::None;
-    if (near(point.y, bounds.top))
+    if (NearEdge(point.y, bounds.top))
         return HitPart::TopEdge;
-    if (near(point.y, bounds.bottom))
+    if (NearEdge(point.y, bounds.bottom))
         return HitPart::BottomEdge;
     return bounds.Contains(point) ? HitPart::Inside : HitPart::None;
 }
