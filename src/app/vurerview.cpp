@@ -1,9 +1,12 @@
 #include "app/vurerview.h"
 
 #include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "app/linestylelistbox.h"
+#include "app/mainframe.h"
 #include "editor/linewidthdlg.h"
 #include "app/vurerdoc.h"
 #include "editor/commandids.h"
@@ -36,6 +39,26 @@ QSize CVurErView::sizeHint() const
 {
     // Room for four columns of sixteen cells: enough to see a file at a glance.
     return {4 * kPenListColumnWidth + 4, 16 * m_listBox->ItemHeight() + 4};
+}
+
+void CVurErView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The Edit commands where the pointer is; a right click first selects the cell under it.
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    if (!frame)
+        return;
+    const int hit = m_listBox->ItemFromPoint(m_listBox->viewport()->mapFrom(this, event->pos()));
+    if (hit >= 0)
+        m_listBox->SetCurSel(hit);
+    frame->UpdateCommandUI();
+    QMenu menu(this);
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_NEW_LINE_STYLE, ID_EDIT_MODIFY}) {
+        if (id == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(frame->Action(id));
+    }
+    menu.exec(event->globalPos());
 }
 
 void CVurErView::OnInitialUpdate()

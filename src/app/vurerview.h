@@ -36,6 +36,9 @@ public:
     void OnBackgroundColor();
     void MoveLineStyle(int from, int to);
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     void PickColor(COLORREF& color);
     bool HasSelection() const;
