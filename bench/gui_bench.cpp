@@ -62,6 +62,26 @@ void BM_PenListFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PenListFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Scrolling right one column at a time, with the idle time between two steps given to the list
+// as the event loop would: what a repaint after a scroll step costs.
+void BM_PenListScrollOneColumn(benchmark::State& state)
+{
+    LongList l;
+    QScrollBar* bar = l.list.horizontalScrollBar();
+    bar->setValue(0);
+    QImage target(l.list.viewport()->size(), QImage::Format_RGB32);
+    l.list.viewport()->render(&target);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QApplication::processEvents();
+        bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : 0);
+        state.ResumeTiming();
+        l.list.viewport()->render(&target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PenListScrollOneColumn)->Unit(benchmark::kMillisecond);
+
 // From constructing the application to the main window with the pen list of a 60 KB file shown.
 void BM_OpenLargeFileShowsWindow(benchmark::State& state)
 {

@@ -44,6 +44,9 @@ CLineStyleListBox::CLineStyleListBox(QWidget* parent) : QAbstractScrollArea(pare
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
     m_cellCache.setMaxCost(kCachedCells);
+    m_prefetchTimer.setSingleShot(true);
+    m_prefetchTimer.setInterval(0);
+    connect(&m_prefetchTimer, &QTimer::timeout, this, &CLineStyleListBox::PrefetchStep);
     UpdateItemHeight();
     m_settings.highlightColor = FromQColor(palette().color(QPalette::Active, QPalette::Highlight));
 }
@@ -222,9 +225,38 @@ void CLineStyleListBox::paintEvent(QPaintEvent* event)
         if (item.intersects(area))
             painter.drawImage(item.topLeft(), CellImage(i));
     }
+    m_prefetchTimer.start();
     if (m_markY >= 0)
         painter.fillRect(QRect(m_markLeft + 1, m_markY - kMarkThickness / 2, m_markRight - m_markLeft - 2, kMarkThickness),
                          ToQColor(m_settings.highlightColor));
+}
+
+void CLineStyleListBox::PrefetchStep()
+{
+    const int rows = RowsPerColumn();
+    const int first = FirstColumn();
+    const int visible = viewport()->width() / kPenListColumnWidth + 1;
+    const int columns = (GetCount() + rows - 1) / rows;
+    for (int distance = 1; distance <= visible; ++distance) {
+        for (int column : {first + visible - 1 + distance, first - distance}) {
+            if (column < 0 || column >= columns)
+                continue;
+            const int begin = column * rows;
+            const int end = std::min(GetCount(), begin + rows);
+            bool drewAny = false;
+            for (int i = begin; i < end; ++i) {
+                const bool cached = m_cellCache.contains(CellKey(i, i == m_selected, *m_items[static_cast<std::size_t>(i)]));
+                if (!cached) {
+                    CellImage(i);
+                    drewAny = true;
+                }
+            }
+            if (drewAny) {
+                m_prefetchTimer.start();   // one column per turn keeps the list responsive
+                return;
+            }
+        }
+    }
 }
 
 void CLineStyleListBox::resizeEvent(QResizeEvent* event)

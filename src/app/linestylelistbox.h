@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
+#include <QTimer>
 
 #include "penfile/samplepainter.h"
 #include "platform/geometry.h"
@@ -75,6 +76,9 @@ private:
     void UpdateItemHeight();
     // A cell as PaintPenListCell draws it, from the cache when it was drawn before.
     const QImage& CellImage(int index);
+    // While idle, draws the columns a page to either side, one column at a time, so that
+    // scrolling finds them drawn.
+    void PrefetchStep();
 
 
     std::vector<CLineStyle*> m_items;
@@ -85,6 +89,7 @@ private:
     // and a line style that changed in any way misses by its bytes. Emptied when the look changes.
     QCache<QByteArray, QImage> m_cellCache;
     QImage m_scratch;
+    QTimer m_prefetchTimer;
 
     int m_dropIndex = -1;
     int m_markY = -1;
