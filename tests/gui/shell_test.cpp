@@ -51,6 +51,12 @@ TEST_F(GuiTest, StartsWithoutDocumentAndNamesNewOnesInTurn)
     EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo1"));
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit) - Mapinfo1"));
 
+    // Saved untouched: the three line styles in 26 bytes; Save asks for a name first.
+    m_nextFileName = TempPath("new.pen");
+    ASSERT_TRUE(Run(ID_FILE_SAVE));
+    EXPECT_EQ(ReadAll(m_nextFileName).size(), 26);
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("new.pen"));
+
     ASSERT_TRUE(Run(ID_FILE_NEW));
     EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo2"));
     EXPECT_EQ(WindowCount(), 2);
