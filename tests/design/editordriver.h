@@ -149,10 +149,13 @@ private:
         const int k = s->GetKind();
         int len = s->GetLength();
         CDesignObject* head = nullptr;
-        if (k == DesignKind::PolygonTick || k == DesignKind::PolylinePoint) {
-            CDesignObject* h = s->GetPrev()->GetGroupHead();
+        // A point counts in its Begin; a point without one (only in bytes no reader accepts)
+        // has no count to keep.
+        CDesignObject* h = s->GetPrev()->GetGroupHead();
+        const bool grouped = h->GetKind() == (k == DesignKind::PolygonTick ? DesignKind::PolygonBegin : DesignKind::PolylineBegin);
+        if ((k == DesignKind::PolygonTick || k == DesignKind::PolylinePoint) && grouped) {
             const int count = h->GetByte(1);
-            if (count == 1) {
+            if (count <= 1) {
                 h->Remove();
             } else {
                 h->SetByte(1, static_cast<std::uint8_t>(count - 1));
