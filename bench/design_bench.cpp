@@ -1,5 +1,8 @@
 // Decoding a full pass into a layer with its outlines, and one drag step.
 
+#include <chrono>
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include "design/layer.h"
@@ -27,7 +30,24 @@ std::vector<std::uint8_t> FullPass(bool widePen = true)
     return pass;
 }
 
+// The decode alone: the layer's teardown (when its design window closes) is timed apart below.
 void BM_DecodeFullPass(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass(state.range(0) != 0);
+    CHeadlessCanvas canvas;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<CLayer> layer(std::in_place, bytes, canvas);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(layer->GetNext());
+        layer.reset();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_DecodeFullPass)->ArgName("widePen")->Arg(1)->Arg(0)->UseManualTime();
+
+void BM_DecodeAndDestroyFullPass(benchmark::State& state)
 {
     std::vector<std::uint8_t> bytes = FullPass(state.range(0) != 0);
     CHeadlessCanvas canvas;
@@ -35,9 +55,8 @@ void BM_DecodeFullPass(benchmark::State& state)
         CLayer layer(bytes, canvas);
         benchmark::DoNotOptimize(layer.GetNext());
     }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_DecodeFullPass)->ArgName("widePen")->Arg(1)->Arg(0);
+BENCHMARK(BM_DecodeAndDestroyFullPass)->ArgName("widePen")->Arg(1)->Arg(0);
 
 // One step of dragging a polygon point sideways in a full pass: the move, the outline of its
 // group rebuilt, the selection recomputed and the tail length checked, then back again.
