@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include "app/doctemplate.h"
+#include "check/documentcheck.h"
 #include "check/tickconversion.h"
+#include "check/ui/checkresultsdlg.h"
 #include "editor/commandids.h"
 #include "editor/designview.h"
 #include "editor/lineframe.h"
@@ -156,6 +158,7 @@ std::optional<bool> CVurErDoc::CommandState(int id) const
     case Cmd::ID_FILE_CLOSE:
     case Cmd::ID_FILE_SAVE:
     case Cmd::ID_FILE_SAVE_AS:
+    case Cmd::ID_CHECK_STRUCTURE:
     case Cmd::ID_CONVERT_TICKS: return true;
     default: return std::nullopt;
     }
@@ -170,6 +173,7 @@ void CVurErDoc::OnCommand(int id)
         break;
     case Cmd::ID_FILE_SAVE: DoFileSave(); break;
     case Cmd::ID_FILE_SAVE_AS: DoSave(); break;
+    case Cmd::ID_CHECK_STRUCTURE: OnCheckStructure(); break;
     case Cmd::ID_CONVERT_TICKS: OnConvertTicks(); break;
     default: break;
     }
@@ -185,4 +189,21 @@ void CVurErDoc::OnConvertTicks()
     }
     UpdateAllViews(nullptr, Hint::kAll);
     ShowMessage(LoadString(Ids::IDS_DONE), MessageKind::Information);
+}
+
+void CVurErDoc::OnCheckStructure()
+{
+    const auto confirm = [this](const std::string& report) {
+        if (m_reportConfirm)
+            return m_reportConfirm(report);
+        CLineFrame* frame = PenListFrame();
+        return CCheckResultsDlg::Confirm(QString::fromStdString(report), frame ? frame->window() : nullptr);
+    };
+    // Design windows point into passes that the repairs may remove.
+    const CheckOutcome outcome
+        = CheckDocumentStructure(*this, confirm, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    if (outcome == CheckOutcome::NoFindings)
+        ShowMessage(LoadString(Ids::IDS_CHECK_NO_ERRORS), MessageKind::Information);
+    else if (outcome == CheckOutcome::Repaired)
+        UpdateAllViews(nullptr, Hint::kAll);   // the list's samples follow the repaired bytes
 }

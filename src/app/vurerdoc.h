@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "editor/viewdocument.h"
 
 class CVurErDocTemplate;
@@ -38,10 +41,16 @@ public:
 
     // Convert Ticks to Polygons over the whole file.
     void OnConvertTicks();
+    // Check Structure over the whole file: the report, then the repairs if the user agrees.
+    void OnCheckStructure();
+    // Shows the check report and answers whether to repair; tests replace the dialog.
+    using ReportConfirm = std::function<bool(const std::string& report)>;
+    void SetReportConfirm(ReportConfirm confirm) { m_reportConfirm = std::move(confirm); }
 
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
 
 private:
     CVurErDocTemplate* m_template;
+    ReportConfirm m_reportConfirm;
 };

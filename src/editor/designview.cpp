@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/viewdocument.h"
 
@@ -22,6 +23,13 @@ void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
     } else if (hint != Hint::kLineStyleChanged) {
         update();
     }
+}
+
+std::optional<bool> CDesignView::CommandState(int id) const
+{
+    if (id == Cmd::ID_CHECK_STRUCTURE || id == Cmd::ID_CONVERT_TICKS)
+        return false;
+    return CView::CommandState(id);
 }
 
 void CDesignView::paintEvent(QPaintEvent*)

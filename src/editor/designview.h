@@ -16,6 +16,9 @@ public:
     CLineStyle* GetLineStyle() const { return m_pLineStyle; }
 
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
+    // The layer-wide Check Structure and Convert Ticks belong to the layer canvas; until it is
+    // here they stay disabled rather than falling through to the file-wide commands.
+    std::optional<bool> CommandState(int id) const override;
     QSize sizeHint() const override { return {520, 260}; }
 
 protected:
