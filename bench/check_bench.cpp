@@ -43,19 +43,17 @@ void BM_CheckAndRepairLargeFile(benchmark::State& state)
 {
     const std::vector<std::uint8_t> file = largefile::BuildLargePenFile();
     CPenDocument doc;
-    CCheckResults results;
+    std::size_t reportBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         doc.Load(file);
-        results.clear();
         state.ResumeTiming();
-        CheckAllLineStyles(doc, &results);
-        CheckAllLineStyles(doc, nullptr);
+        CheckDocumentStructure(doc, [&](const std::string& report) { return reportBytes = report.size(), true; });
         benchmark::DoNotOptimize(doc.m_lineStyles.data());
     }
     doc.Load(file);
     SetCounters(state, file, doc);
-    state.counters["findings"] = static_cast<double>(results.size());
+    state.counters["report_bytes"] = static_cast<double>(reportBytes);
 }
 BENCHMARK(BM_CheckAndRepairLargeFile)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include "check/documentcheck.h"
 #include "check/styletables.h"
 #include "check/tickconversion.h"
+#include "design/randompass.h"
 #include "penfile/pendocument.h"
 
 namespace {
@@ -112,6 +113,39 @@ TEST(DocumentCheck, TheFlowReportsThenRepairsOnlyWhenConfirmed)
     EXPECT_EQ(CheckDocumentStructure(unrepairable, [](const std::string&) { return true; }), CheckOutcome::Repaired);
     EXPECT_TRUE(unrepairable.IsModified());
     EXPECT_EQ(Contents(unrepairable), (Styles{{{2, 4, 1, 15}}}));
+}
+
+// The flow passes over the passes whose report needs no action; what it leaves must be what
+// repairing every pass leaves: clean passes, passes with only an unrepairable finding, and passes
+// that go between them, which move later passes into their place.
+TEST(DocumentCheck, TheFlowRepairsAsRepairingEveryPassWould)
+{
+    Styles styles = {{{2, 5}, {}, {2, 4, 1, 15}, {2, 3, 2, 4}, {3, 4, 15}, {2, 5}, {9, 2, 5}, {}},
+                     {{2, 4, 1, 15}, {2, 5}},
+                     {},
+                     {{}, {}, {2, 0, 2, 3}, {1}}};
+    CRandomPass random(2024);
+    for (int line = 0; line < 12; ++line) {
+        styles.emplace_back();
+        for (int pass = 0; pass < 6; ++pass) {
+            const std::vector<std::uint8_t> bytes = random.Next();
+            styles.back().emplace_back(bytes.begin(), bytes.end());
+        }
+    }
+    CPenDocument everyPass;
+    Fill(everyPass, styles);
+    CCheckResults results;
+    CheckAllLineStyles(everyPass, &results);
+    ASSERT_FALSE(results.empty());
+    CheckAllLineStyles(everyPass, nullptr);
+
+    CPenDocument flow;
+    Fill(flow, styles);
+    int hooked = 0;
+    EXPECT_EQ(CheckDocumentStructure(flow, [](const std::string&) { return true; }, [&](CLineStyle&) { ++hooked; }),
+              CheckOutcome::Repaired);
+    EXPECT_EQ(hooked, 2 * static_cast<int>(styles.size()));
+    EXPECT_EQ(Contents(flow), Contents(everyPass));
 }
 
 TEST(DocumentCheck, ConvertingTheFileSetsTheModifiedFlagOnlyOnChange)
