@@ -5,6 +5,7 @@
 
 #include <QRegion>
 
+#include "design/objectpool.h"
 #include "platform/geometry.h"
 
 class CLayer;
@@ -53,6 +54,9 @@ class CDesignObject {
 public:
     virtual ~CDesignObject() = default;
     CDesignObject(const CDesignObject&) = delete;
+    // Objects live in the design object pool; the virtual destructor hands back the true size.
+    static void* operator new(std::size_t size) { return AllocateDesignObject(size); }
+    static void operator delete(void* block, std::size_t size) { FreeDesignObject(block, size); }
     CDesignObject& operator=(const CDesignObject&) = delete;
 
     virtual int GetKind() const = 0;
