@@ -1,6 +1,132 @@
 #include "design/regionbuilder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+// Outlines are made of whole grid cells of 8 pixels; a union of such rectangles within a
+// modest box is painted into a bitmap of cells, one row of bits per row of cells, and read
+// back row by row.
+constexpr int kCellPixels = 8;
+constexpr int kGridWords = 8;
+constexpr int kGridColumns = kGridWords * 64;
+constexpr int kGridRows = 128;
+
+class CCellGrid {
+public:
+    // Fills out with the banded rectangles of the union, as ToRegion's bands would be; false
+    // (nothing done) when the rectangles are not all on one grid of cells or do not fit.
+    bool Union(const std::vector<RECT>& rects, std::vector<QRect>& out)
+    {
+        if (!Measure(rects))
+            return false;
+        for (int r = 0; r < m_rows; ++r)
+            std::fill_n(m_bits[r], m_words, std::uint64_t{0});
+        for (const RECT& rect : rects)
+            Paint(rect);
+        ReadBands(out);
+        return true;
+    }
+
+private:
+    bool Measure(const std::vector<RECT>& rects)
+    {
+        const RECT& first = rects.front();
+        int left = first.left, top = first.top, right = first.right, bottom = first.bottom;
+        // Any bit below the cell size that differs from the first rectangle's is off the grid.
+        int offGridX = 0, offGridY = 0;
+        for (const RECT& r : rects) {
+            offGridX |= (r.left - first.left) | (r.right - first.left);
+            offGridY |= (r.top - first.top) | (r.bottom - first.top);
+            left = std::min(left, r.left);
+            top = std::min(top, r.top);
+            right = std::max(right, r.right);
+            bottom = std::max(bottom, r.bottom);
+        }
+        if (((offGridX | offGridY) & (kCellPixels - 1)) != 0)
+            return false;
+        const long long columns = (static_cast<long long>(right) - left) / kCellPixels;
+        const long long rows = (static_cast<long long>(bottom) - top) / kCellPixels;
+        if (columns > kGridColumns || rows > kGridRows)
+            return false;
+        m_left = left;
+        m_top = top;
+        m_rows = static_cast<int>(rows);
+        m_words = static_cast<int>((columns + 63) / 64);
+        return true;
+    }
+
+    // Cell indices from pixels at or right of and below the box's corner.
+    static int CellsFrom(int origin, int pixel) { return static_cast<int>(static_cast<unsigned>(pixel - origin) / kCellPixels); }
+
+    void Paint(const RECT& rect)
+    {
+        const int c0 = CellsFrom(m_left, rect.left);
+        const int c1 = CellsFrom(m_left, rect.right);
+        const int r0 = CellsFrom(m_top, rect.top);
+        const int r1 = CellsFrom(m_top, rect.bottom);
+        for (int w = c0 / 64; w <= (c1 - 1) / 64; ++w) {
+            const int from = std::max(c0 - w * 64, 0);
+            const int to = std::min(c1 - w * 64, 64);
+            const std::uint64_t mask = (~std::uint64_t{0} >> (64 - (to - from))) << from;
+            for (int r = r0; r < r1; ++r)
+                m_bits[r][w] |= mask;
+        }
+    }
+
+    // Equal neighbouring rows join into one band; an empty row ends the band above it.
+    void ReadBands(std::vector<QRect>& out)
+    {
+        std::size_t bandStart = 0;
+        bool open = false;
+        for (int r = 0; r < m_rows; ++r) {
+            const std::uint64_t* row = m_bits[r];
+            const int y = m_top + r * kCellPixels;
+            if (open && std::equal(row, row + m_words, m_bits[r - 1])) {
+                for (std::size_t k = bandStart; k < out.size(); ++k)
+                    out[k].setBottom(y + kCellPixels - 1);
+                continue;
+            }
+            bandStart = out.size();
+            int runStart = -1;
+            for (int w = 0; w < m_words; ++w) {
+                std::uint64_t bits = row[w];
+                int at = 0;
+                while (at < 64) {
+                    if (runStart < 0) {
+                        if (bits == 0)
+                            break;
+                        at = std::countr_zero(bits);
+                        runStart = w * 64 + at;
+                    }
+                    const std::uint64_t rest = ~bits >> at;
+                    const int ones = rest == 0 ? 64 - at : std::countr_zero(rest);
+                    at += ones;
+                    if (at < 64) {
+                        AddRun(out, runStart, w * 64 + at, y);
+                        runStart = -1;
+                        bits &= ~((std::uint64_t{1} << at) - 1);
+                    }
+                }
+            }
+            if (runStart >= 0)
+                AddRun(out, runStart, m_words * 64, y);
+            open = out.size() > bandStart;
+        }
+    }
+
+    void AddRun(std::vector<QRect>& out, int from, int to, int y) const
+    {
+        out.emplace_back(m_left + from * kCellPixels, y, (to - from) * kCellPixels, kCellPixels);
+    }
+
+    std::uint64_t m_bits[kGridRows][kGridWords];
+    int m_left = 0, m_top = 0, m_rows = 0, m_words = 0;
+};
+
+} // namespace
 
 // Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
 // the covering rectangles give sorted, merged runs, and equal neighbouring bands join. That is
@@ -12,12 +138,19 @@ QRegion CRegionBuilder::ToRegion() const
     if (m_rects.size() == 1)
         return QRegion(ToQRect(m_rects.front()));
 
+    static std::vector<QRect> out;
+    out.clear();
+    static CCellGrid grid;
+    if (grid.Union(m_rects, out)) {
+        QRegion region;
+        region.setRects(out.data(), static_cast<int>(out.size()));
+        return region;
+    }
+
     // Scratch buffers kept between calls: outlines are built one at a time, often.
     static std::vector<RECT> byTop;
     byTop.assign(m_rects.begin(), m_rects.end());
     std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
-    static std::vector<QRect> out;
-    out.clear();
 
     // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
     // only touching ones of the same width join.

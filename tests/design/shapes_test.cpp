@@ -1,7 +1,9 @@
 // Outlines cell by cell, bounds, painting and hit tests on the canvas grid.
 
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,37 @@ TEST(RegionBuilderTest, UnionOfOverlappingRectangles)
         expected += ToQRect(r);
     }
     EXPECT_TRUE(b.ToRegion().xored(expected).isEmpty());
+}
+
+// Outlines are unions of whole cells; their region must be the very one uniting the cells one
+// by one gives, rectangle for rectangle, whether it is made on the grid of cells or not.
+TEST(RegionBuilderTest, RandomUnionsOfCellsAreTheUnitedRegion)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 2000; ++round) {
+        // Mostly small outlines on the design grid; some far off it, wide, tall or off-grid.
+        const int kind = round % 10;
+        const int step = kind == 9 ? 3 : 8;
+        const int span = kind == 8 ? 700 : 20;
+        std::uniform_int_distribution<int> place(-span, span);
+        std::uniform_int_distribution<int> size(0, kind == 7 ? 200 : 6);
+        std::uniform_int_distribution<int> count(2, 40);
+        CRegionBuilder b;
+        QRegion expected;
+        for (int n = count(random); n > 0; --n) {
+            const int c = place(random), r = place(random) / 2;
+            const RECT rect = CellBlock(c, r, size(random), size(random));
+            const RECT scaled{rect.left / 8 * step, rect.top / 8 * step, rect.right / 8 * step, rect.bottom / 8 * step};
+            const RECT added = step == 8 ? rect : scaled;
+            b.Add(added);
+            if (!added.IsEmpty())
+                expected += ToQRect(added);
+        }
+        const QRegion built = b.ToRegion();
+        ASSERT_TRUE(built.xored(expected).isEmpty()) << "round " << round;
+        ASSERT_EQ(std::vector<QRect>(built.begin(), built.end()), std::vector<QRect>(expected.begin(), expected.end()))
+            << "round " << round;
+    }
 }
 
 } // namespace
