@@ -126,11 +126,11 @@ void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::u
         dc.SetLineBatching(true);
         for (int i = 0; i < visible; ++i) {
             const QRect item = itemAt(i);
-            dc.Flush();   // what is pending belongs to the cell before
+            // What is pending belongs to the cell before; the context flushes it first.
             if (clipped)
-                painter.setClipRegion(outerClip.intersected(item));
+                dc.SetClipRegion(outerClip.intersected(item));
             else
-                painter.setClipRect(item);
+                dc.SetClipRect(item);
             const RECT r = FromQRect(item);
             styles[static_cast<std::size_t>(i)]->Draw(&dc, r.left + kPenListSampleLeft, r.right - kPenListSampleRight,
                                                       r.top + r.Height() / 2, settings.lineColor, settings.lineWidth);

@@ -15,7 +15,6 @@ enum class Ends { Thin, Square, Disc, Round };
 
 constexpr int kSquareEndsMaxWidth = 3;
 constexpr int kDiscEndsMaxWidth = 32;
-constexpr std::size_t kMaxStamps = 16;
 
 Ends EndsOf(const CDC::Pen& pen)
 {
@@ -28,7 +27,7 @@ Ends EndsOf(const CDC::Pen& pen)
 
 // A line of width w covers, across it, the pixels from p - w/2 to p - w/2 + w - 1; its end disc
 // covers the same square's pixels whose centres lie within w/2 of the square's centre.
-QPoint StampOrigin(QPoint p, int width) { return QPoint(p.x() - width / 2, p.y() - width / 2); }
+QPoint DiscOrigin(QPoint p, int width) { return QPoint(p.x() - width / 2, p.y() - width / 2); }
 
 // The pixels a line along an axis covers, as one rectangle (filling rectangles is several times
 // cheaper than drawing lines); nothing for a slanted line. An empty rectangle when the line
@@ -61,20 +60,33 @@ std::optional<QRect> AxisBand(const QLine& line, int width, Ends ends)
     return horizontal ? QRect(QPoint(from, first), QPoint(to, last)) : QRect(QPoint(first, from), QPoint(last, to));
 }
 
-QImage MakeDisc(COLORREF color, int width)
+// The pixels of a disc of the given width as rectangles, one per run of equal rows, relative to
+// the disc's top left: filled along with the bands, they cost next to nothing.
+std::vector<QRect> DiscRects(int width)
 {
-    QImage disc(width, width, QImage::Format_ARGB32_Premultiplied);
-    disc.fill(Qt::transparent);
-    const QRgb rgb = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    std::vector<QRect> rects;
     const double r = width / 2.0;
-    for (int y = 0; y < width; ++y)
+    for (int y = 0; y < width; ++y) {
+        const double dy = y + 0.5 - r;
+        int first = -1;
+        int last = -1;
         for (int x = 0; x < width; ++x) {
             const double dx = x + 0.5 - r;
-            const double dy = y + 0.5 - r;
-            if (dx * dx + dy * dy <= r * r)
-                disc.setPixel(x, y, rgb);
+            if (dx * dx + dy * dy <= r * r) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
         }
-    return disc;
+        if (first < 0)
+            continue;
+        if (!rects.empty() && rects.back().left() == first && rects.back().right() == last &&
+            rects.back().bottom() == y - 1)
+            rects.back().setBottom(y);
+        else
+            rects.emplace_back(QPoint(first, y), QPoint(last, y));
+    }
+    return rects;
 }
 
 } // namespace
@@ -124,15 +136,14 @@ void CPainterDC::ApplyPen(const Pen& pen)
     m_painter.setPen(qpen);
 }
 
-const QImage& CPainterDC::DiscOf(const Pen& pen)
+const std::vector<QRect>& CPainterDC::DiscOf(int width)
 {
-    for (const Stamp& s : m_stamps)
-        if (s.color == pen.color && s.width == pen.width)
-            return s.image;
-    if (m_stamps.size() >= kMaxStamps)
-        m_stamps.clear();
-    m_stamps.push_back({pen.color, pen.width, MakeDisc(pen.color, pen.width)});
-    return m_stamps.back().image;
+    const std::size_t index = static_cast<std::size_t>(width);
+    if (m_discs.size() <= index)
+        m_discs.resize(index + 1);
+    if (m_discs[index].empty())
+        m_discs[index] = DiscRects(width);
+    return m_discs[index];
 }
 
 void CPainterDC::ApplyBrush(const Brush& brush)
@@ -145,6 +156,78 @@ void CPainterDC::ApplyBrush(const Brush& brush)
         m_painter.setBrush(Qt::NoBrush);
     else
         m_painter.setBrush(ToQColor(brush.color));
+}
+
+void CPainterDC::FillRects(const std::vector<QRect>& rects, COLORREF color)
+{
+    if (rects.empty() || FillRectsInImage(rects, color))
+        return;
+    ApplyPen(Pen{0, 0, true});
+    ApplyBrush(Brush{color, false});
+    m_painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+}
+
+void CPainterDC::SetClipRect(const QRect& rect)
+{
+    Flush();
+    m_painter.setClipRect(rect);
+    m_target.reset();
+}
+
+void CPainterDC::SetClipRegion(const QRegion& region)
+{
+    Flush();
+    m_painter.setClipRegion(region);
+    m_target.reset();
+}
+
+const CPainterDC::ImageTarget& CPainterDC::Target()
+{
+    if (m_target)
+        return *m_target;
+    m_target.emplace();
+    QPaintDevice* device = m_painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return *m_target;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return *m_target;
+    // Writing into a shared image would detach it from the painter's buffer.
+    if (!image->isDetached() || !m_painter.deviceTransform().isIdentity() ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0)
+        return *m_target;
+    QRegion clip(image->rect());
+    if (m_painter.hasClipping())
+        clip &= m_painter.clipRegion();
+    m_target->image = image;
+    m_target->clip.assign(clip.begin(), clip.end());
+    return *m_target;
+}
+
+bool CPainterDC::FillRectsInImage(const std::vector<QRect>& rects, COLORREF color)
+{
+    const ImageTarget& target = Target();
+    if (!target.image)
+        return false;
+    const quint32 pixel = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    uchar* const bits = target.image->bits();
+    const qsizetype stride = target.image->bytesPerLine();
+    for (const QRect& clip : target.clip)
+        for (const QRect& rect : rects) {
+            const int left = std::max(rect.left(), clip.left());
+            const int right = std::min(rect.right(), clip.right());
+            const int top = std::max(rect.top(), clip.top());
+            const int bottom = std::min(rect.bottom(), clip.bottom());
+            if (left > right)
+                continue;
+            for (int y = top; y <= bottom; ++y) {
+                auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+                std::fill(row + left, row + right + 1, pixel);
+            }
+        }
+    return true;
 }
 
 void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
@@ -165,32 +248,39 @@ void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
             m_slanted.push_back(lines[i]);
         }
     }
-    if (!m_bands.empty()) {
-        ApplyPen(Pen{0, 0, true});
-        ApplyBrush(Brush{pen.color, false});
-        m_painter.drawRects(m_bands.data(), static_cast<int>(m_bands.size()));
+    // The discs are of the lines' own colour, so they can go with the bands before the slanted
+    // lines: the pixels come out the same in any order.
+    if (ends == Ends::Disc) {
+        const std::vector<QRect>& disc = DiscOf(pen.width);
+        for (int i = 0; i < count; ++i)
+            for (const QPoint end : {lines[i].p1(), lines[i].p2()}) {
+                const QPoint origin = DiscOrigin(end, pen.width);
+                for (const QRect& r : disc)
+                    m_bands.push_back(r.translated(origin));
+            }
     }
+    FillRects(m_bands, pen.color);
     if (!m_slanted.empty()) {
         ApplyPen(pen);
         m_painter.drawLines(m_slanted.data(), static_cast<int>(m_slanted.size()));
-    }
-    if (ends != Ends::Disc)
-        return;
-    const QImage& disc = DiscOf(pen);
-    for (int i = 0; i < count; ++i) {
-        m_painter.drawImage(StampOrigin(lines[i].p1(), pen.width), disc);
-        m_painter.drawImage(StampOrigin(lines[i].p2(), pen.width), disc);
     }
 }
 
 void CPainterDC::StrokeOutline(int count, bool closed, const Pen& pen)
 {
-    m_edges.clear();
+    // Batched, the edges join the lines of the same pen that follow.
+    std::vector<QLine>& edges = m_batching ? m_lines : m_edges;
+    if (m_batching) {
+        Flush();
+        m_linesPen = pen;
+    }
+    edges.clear();
     for (int i = 0; i + 1 < count; ++i)
-        m_edges.emplace_back(m_scratch[static_cast<std::size_t>(i)], m_scratch[static_cast<std::size_t>(i + 1)]);
+        edges.emplace_back(m_scratch[static_cast<std::size_t>(i)], m_scratch[static_cast<std::size_t>(i + 1)]);
     if (closed)
-        m_edges.emplace_back(m_scratch[static_cast<std::size_t>(count - 1)], m_scratch[0]);
-    StrokeLines(m_edges.data(), static_cast<int>(m_edges.size()), pen);
+        edges.emplace_back(m_scratch[static_cast<std::size_t>(count - 1)], m_scratch[0]);
+    if (!m_batching)
+        StrokeLines(edges.data(), static_cast<int>(edges.size()), pen);
 }
 
 void CPainterDC::CopyPoints(const POINT* points, int count)

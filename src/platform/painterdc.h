@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -23,6 +24,12 @@ public:
     void SetLineBatching(bool on);
     void Flush();
 
+    // Rectangles of one colour are written straight into a plain 32-bit image, with the painter's
+    // transformation, composition, opacity and clip as they are at the first drawing. So whoever
+    // changes the clip while this context lives does it here.
+    void SetClipRect(const QRect& rect);
+    void SetClipRegion(const QRegion& region);
+
 protected:
     void DoLine(POINT from, POINT to, const Pen& pen) override;
     void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) override;
@@ -33,12 +40,22 @@ protected:
 private:
     void ApplyPen(const Pen& pen);
     void ApplyBrush(const Brush& brush);
+    // Opaque rectangles of one colour. Into a plain 32-bit image the painter would only copy the
+    // colour into the pixels, so they are written straight there, far cheaper than the painter's
+    // calls; otherwise the painter fills them.
+    void FillRects(const std::vector<QRect>& rects, COLORREF color);
+    bool FillRectsInImage(const std::vector<QRect>& rects, COLORREF color);
+    struct ImageTarget {
+        QImage* image = nullptr;   // none: the painter draws everything
+        std::vector<QRect> clip;
+    };
+    const ImageTarget& Target();
     void CopyPoints(const POINT* points, int count);
     // Draws lines with a visible pen, wide ones as separate pieces with their round ends.
     void StrokeLines(const QLine* lines, int count, const Pen& pen);
     void StrokeOutline(int count, bool closed, const Pen& pen);
-    // The end disc of a wide pen, made once per colour and width.
-    const QImage& DiscOf(const Pen& pen);
+    // The end disc of a wide pen as rectangles, made once per width.
+    const std::vector<QRect>& DiscOf(int width);
 
     QPainter& m_painter;
     Pen m_appliedPen{0, -1, false};
@@ -51,10 +68,6 @@ private:
     bool m_batching = false;
     std::vector<QLine> m_lines;   // pending lines, all of m_linesPen
     Pen m_linesPen;
-    struct Stamp {
-        COLORREF color;
-        int width;
-        QImage image;
-    };
-    std::vector<Stamp> m_stamps;
+    std::vector<std::vector<QRect>> m_discs;   // index = width
+    std::optional<ImageTarget> m_target;       // found at the first fill
 };

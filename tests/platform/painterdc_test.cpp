@@ -41,6 +41,49 @@ void DrawMix(CDC& dc)
     dc.DeleteObject(widest);
 }
 
+// Wide lines with round ends in every direction, and a clip that changes through the context.
+void DrawDiscsAndClips(CPainterDC& dc)
+{
+    for (int width = 4; width <= 9; ++width) {
+        const HGDIOBJ pen = dc.CreatePen(RGB(20 * width, 0, 255 - 20 * width), width);
+        dc.SelectObject(pen);
+        const int y = 8 + (width - 4) * 8;
+        dc.MoveTo(4, y);
+        dc.LineTo(24, y);
+        dc.LineTo(30, y + 5);
+        dc.MoveTo(36 + width, y - 3);
+        dc.LineTo(36 + width, y + 3);
+        dc.SelectStockObject(BLACK_PEN);
+        dc.DeleteObject(pen);
+    }
+    dc.SetClipRect(QRect(10, 5, 30, 30));
+    const HGDIOBJ wide = dc.CreatePen(RGB(0, 160, 0), 6);
+    dc.SelectObject(wide);
+    dc.MoveTo(0, 20);
+    dc.LineTo(60, 20);
+    dc.SetClipRegion(QRegion(0, 60, 20, 10) + QRegion(30, 64, 20, 10));
+    dc.MoveTo(0, 66);
+    dc.LineTo(60, 66);
+    dc.SelectStockObject(BLACK_BRUSH);
+    const POINT band[] = {{2, 68}, {58, 68}, {58, 79}, {2, 79}};
+    dc.Polygon(band, 4);
+    dc.SelectStockObject(BLACK_PEN);
+    dc.DeleteObject(wide);
+}
+
+QImage PaintOn(QImage::Format format, bool batching, void (*draw)(CPainterDC&))
+{
+    QImage image(64, 80, format);
+    image.fill(QColor(192, 192, 192));
+    {
+        QPainter painter(&image);
+        CPainterDC dc(painter);
+        dc.SetLineBatching(batching);
+        draw(dc);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 QImage Paint(bool batching)
 {
     QImage image(64, 56, QImage::Format_RGB32);
@@ -62,6 +105,32 @@ TEST(PainterDC, BatchedLinesPaintTheSamePixelsInTheSameOrder)
     // The polygon hides the wide line under it; the line after it is on top.
     EXPECT_EQ(batched.pixelColor(25, 20), QColor(Qt::white));
     EXPECT_EQ(batched.pixelColor(30, 20), QColor(0, 128, 0));
+}
+
+TEST(PainterDC, RectanglesWrittenIntoTheImagePaintWhatThePainterPaints)
+{
+    // A 32-bit image takes rectangles straight into its pixels; an image of another format leaves
+    // everything to the painter. Both must come out the same.
+    for (const bool batching : {false, true})
+        for (auto* draw : {+[](CPainterDC& dc) { DrawMix(dc); }, +[](CPainterDC& dc) { DrawDiscsAndClips(dc); }}) {
+            const QImage direct = PaintOn(QImage::Format_RGB32, batching, draw);
+            const QImage painted = PaintOn(QImage::Format_RGBX8888, batching, draw);
+            EXPECT_EQ(direct, painted) << "batching " << batching;
+            EXPECT_EQ(direct, PaintOn(QImage::Format_ARGB32_Premultiplied, batching, draw));
+        }
+    // The clips held: the green lines and the black band only inside their rectangles.
+    const QImage image = PaintOn(QImage::Format_RGB32, true, [](CPainterDC& dc) { DrawDiscsAndClips(dc); });
+    const QColor grey(192, 192, 192);
+    const QColor green(0, 160, 0);
+    EXPECT_EQ(image.pixelColor(5, 20), grey);
+    EXPECT_EQ(image.pixelColor(15, 20), green);
+    EXPECT_EQ(image.pixelColor(45, 20), grey);
+    EXPECT_EQ(image.pixelColor(10, 66), green);
+    EXPECT_EQ(image.pixelColor(25, 66), grey);
+    EXPECT_EQ(image.pixelColor(40, 66), green);
+    EXPECT_EQ(image.pixelColor(55, 66), grey);
+    EXPECT_EQ(image.pixelColor(40, 72), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(25, 72), grey);
 }
 
 TEST(PainterDC, PendingLinesReachThePainterWhenTheContextEnds)
