@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "largefile.h"
+#include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
 #include "penfile/samplepainter.h"
 #include "platform/painterdc.h"
@@ -113,6 +114,50 @@ void BM_PaintVisibleList200(benchmark::State& state)
     state.counters["cells"] = std::min(doc.LineStyleCount(), kRows * kColumns);
 }
 BENCHMARK(BM_PaintVisibleList200)->Unit(benchmark::kMillisecond);
+
+// Line styles of filled bands, as pen files mostly have them: rectangles along the line, thin or
+// cased, filled or hollow, in several sizes and colours.
+const std::vector<std::unique_ptr<CLineStyle>>& BandStyles()
+{
+    static const auto styles = [] {
+        using namespace PassCode;
+        std::vector<std::unique_ptr<CLineStyle>> out;
+        for (int i = 0; i < 200; ++i) {
+            const auto top = static_cast<std::uint8_t>(2 + i % 4);
+            const auto height = static_cast<std::uint8_t>(2 * top);
+            const auto length = static_cast<std::uint8_t>(6 + i % 7);
+            const auto gap = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 2 + i % 5);
+            const auto shade = static_cast<std::uint8_t>(40 * (i % 6));
+            CLinePass pass = {PenColorOwn, 0, shade, 0, PenWidthOwn, static_cast<std::uint8_t>(i % 4 == 3 ? 3 : 1)};
+            if (i % 5 == 4)
+                pass.push_back(BrushTransparent);
+            else
+                pass.insert(pass.end(), {BrushColorOwn, shade, 160, 0});
+            pass.insert(pass.end(), {Loop, PolygonBegin, 1, top, height, PolygonTick, length, top, height, Skip, gap});
+            auto style = std::make_unique<CLineStyle>();
+            style->AddPass(std::move(pass));
+            if (i % 4 == 3)   // a cased band: a thin line along the middle
+                style->AddPass(CLinePass{PenColorUser, PenWidthUser, DrawToEnd});
+            out.push_back(std::move(style));
+        }
+        return out;
+    }();
+    return styles;
+}
+
+// The same repaint of 200 cells, for a file of banded line styles.
+void BM_PaintBandList200(benchmark::State& state)
+{
+    const int itemHeight = PenListItemHeight(QFont());
+    QImage image(10 * kPenListColumnWidth, 20 * itemHeight, QImage::Format_RGB32);
+    const PenListSettings settings;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PaintPenList(painter, image.rect(), BandStyles(), settings, 0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintBandList200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

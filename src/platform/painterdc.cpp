@@ -60,6 +60,44 @@ std::optional<QRect> AxisBand(const QLine& line, int width, Ends ends)
     return horizontal ? QRect(QPoint(from, first), QPoint(to, last)) : QRect(QPoint(first, from), QPoint(last, to));
 }
 
+// The rectangle the points outline when they run once around it along its sides, with no step
+// back and no empty edge (points in between on a side are fine); nothing for any other shape, an
+// empty rectangle included. Corners are points of the outline, so right and bottom are the far
+// sides themselves.
+std::optional<QRect> AxisRectangle(const std::vector<QPoint>& points)
+{
+    const std::size_t n = points.size();
+    if (n < 4)
+        return std::nullopt;
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPoint& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (left == right || top == bottom)
+        return std::nullopt;
+    int turns = 0;
+    QPoint before = points[n - 1] - points[n - 2];
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPoint from = points[i == 0 ? n - 1 : i - 1];
+        const QPoint to = points[i];
+        const QPoint step = to - from;
+        const bool alongTopOrBottom = step.y() == 0 && step.x() != 0 && (to.y() == top || to.y() == bottom);
+        const bool alongLeftOrRight = step.x() == 0 && step.y() != 0 && (to.x() == left || to.x() == right);
+        if (!alongTopOrBottom && !alongLeftOrRight)
+            return std::nullopt;
+        if (QPoint::dotProduct(step, before) < 0)
+            return std::nullopt;
+        turns += QPoint::dotProduct(step, before) == 0;
+        before = step;
+    }
+    if (turns != 4)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // The pixels of a disc of the given width as rectangles, one per run of equal rows, relative to
 // the disc's top left: filled along with the bands, they cost next to nothing.
 std::vector<QRect> DiscRects(int width)
@@ -158,7 +196,7 @@ void CPainterDC::ApplyBrush(const Brush& brush)
         m_painter.setBrush(ToQColor(brush.color));
 }
 
-void CPainterDC::FillRects(const std::vector<QRect>& rects, COLORREF color)
+void CPainterDC::FillRects(std::span<const QRect> rects, COLORREF color)
 {
     if (rects.empty() || FillRectsInImage(rects, color))
         return;
@@ -206,7 +244,7 @@ const CPainterDC::ImageTarget& CPainterDC::Target()
     return *m_target;
 }
 
-bool CPainterDC::FillRectsInImage(const std::vector<QRect>& rects, COLORREF color)
+bool CPainterDC::FillRectsInImage(std::span<const QRect> rects, COLORREF color)
 {
     const ImageTarget& target = Target();
     if (!target.image)
@@ -307,6 +345,11 @@ void CPainterDC::DoPolygon(const POINT* points, int count, const Pen& pen, const
 {
     Flush();
     CopyPoints(points, count);
+    const Ends ends = EndsOf(pen);
+    if (const auto box = AxisRectangle(m_scratch); box && (pen.null || ends != Ends::Round)) {
+        DrawRectangle(*box, pen, brush);
+        return;
+    }
     if (pen.null || EndsOf(pen) == Ends::Thin || EndsOf(pen) == Ends::Round) {
         ApplyPen(pen);
         ApplyBrush(brush);
@@ -319,6 +362,27 @@ void CPainterDC::DoPolygon(const POINT* points, int count, const Pen& pen, const
         m_painter.drawPolygon(m_scratch.data(), count, Qt::OddEvenFill);
     }
     StrokeOutline(count, true, pen);
+}
+
+void CPainterDC::DrawRectangle(const QRect& box, const Pen& pen, const Brush& brush)
+{
+    // The painter fills the pixels inside the outline; a thin outline covers all four sides.
+    const QPoint a = box.topLeft();
+    const QPoint b = box.bottomRight();
+    if (!brush.hollow) {
+        const QRect inside(a, b - QPoint(1, 1));
+        FillRects({&inside, 1}, brush.color);
+    }
+    if (pen.null)
+        return;
+    if (EndsOf(pen) != Ends::Thin) {
+        StrokeOutline(static_cast<int>(m_scratch.size()), true, pen);
+        return;
+    }
+    const QRect sides[] = {QRect(a, QPoint(b.x(), a.y())), QRect(QPoint(a.x(), b.y()), b),
+                           QRect(QPoint(a.x(), a.y() + 1), QPoint(a.x(), b.y() - 1)),
+                           QRect(QPoint(b.x(), a.y() + 1), QPoint(b.x(), b.y() - 1))};
+    FillRects({sides, b.y() - a.y() > 1 ? 4u : 2u}, pen.color);
 }
 
 void CPainterDC::DoPolyline(const POINT* points, int count, const Pen& pen)

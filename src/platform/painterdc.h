@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QImage>
@@ -43,8 +44,10 @@ private:
     // Opaque rectangles of one colour. Into a plain 32-bit image the painter would only copy the
     // colour into the pixels, so they are written straight there, far cheaper than the painter's
     // calls; otherwise the painter fills them.
-    void FillRects(const std::vector<QRect>& rects, COLORREF color);
-    bool FillRectsInImage(const std::vector<QRect>& rects, COLORREF color);
+    void FillRects(std::span<const QRect> rects, COLORREF color);
+    bool FillRectsInImage(std::span<const QRect> rects, COLORREF color);
+    // A polygon that is an axis-parallel rectangle (box holds its corners), without the painter.
+    void DrawRectangle(const QRect& box, const Pen& pen, const Brush& brush);
     struct ImageTarget {
         QImage* image = nullptr;   // none: the painter draws everything
         std::vector<QRect> clip;

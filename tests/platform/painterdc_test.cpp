@@ -262,3 +262,119 @@ TEST(PainterDC, SquareEndedLinesAlongAnAxisCoverWhatThePaintersLinesCover)
         EXPECT_EQ(ours, reference) << "width " << width;
     }
 }
+
+namespace {
+
+// The same rectangle as polygons of every start corner and direction, with points in between on
+// its sides.
+std::vector<std::vector<POINT>> RectanglePolygons(QRect r)
+{
+    const POINT corners[] = {{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
+    std::vector<std::vector<POINT>> out;
+    for (const bool reversed : {false, true})
+        for (int start = 0; start < 4; ++start) {
+            std::vector<POINT> p;
+            for (int i = 0; i < 4; ++i) {
+                const int k = reversed ? (start + 4 - i) % 4 : (start + i) % 4;
+                const int next = reversed ? (k + 3) % 4 : (k + 1) % 4;
+                p.push_back(corners[k]);
+                if ((i + start) % 2 == 0)   // a point in the middle of every other side
+                    p.push_back({(corners[k].x + corners[next].x) / 2, (corners[k].y + corners[next].y) / 2});
+            }
+            out.push_back(p);
+        }
+    return out;
+}
+
+QImage Blank() { QImage image(48, 48, QImage::Format_RGB32); image.fill(QColor(192, 192, 192)); return image; }
+
+// What the painter itself draws for a polygon with a one-pixel pen (or none) and a brush (or none).
+QImage PainterPolygon(const std::vector<POINT>& points, bool pen, bool brush)
+{
+    QImage image = Blank();
+    QPainter painter(&image);
+    QPen thin(QColor(0, 0, 255), 0);
+    thin.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen ? thin : QPen(Qt::NoPen));
+    painter.setBrush(brush ? QBrush(QColor(255, 0, 0)) : QBrush(Qt::NoBrush));
+    std::vector<QPoint> q;
+    for (const POINT& p : points)
+        q.push_back(ToQPoint(p));
+    painter.drawPolygon(q.data(), static_cast<int>(q.size()), Qt::OddEvenFill);
+    return image;
+}
+
+QImage ContextPolygon(const std::vector<POINT>& points, bool pen, bool brush, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(48, 48, format);
+    image.fill(QColor(192, 192, 192));
+    {
+        QPainter painter(&image);
+        CPainterDC dc(painter);
+        dc.SetLineBatching(true);
+        dc.SelectObject(pen ? dc.CreatePen(RGB(0, 0, 255), 1) : NULL_PEN);
+        dc.SelectObject(brush ? dc.CreateSolidBrush(RGB(255, 0, 0)) : HOLLOW_BRUSH);
+        dc.Polygon(points.data(), static_cast<int>(points.size()));
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(PainterDC, RectanglePolygonsPaintWhatThePainterPaints)
+{
+    // Rectangles are filled without the painter's polygon code: pixel for pixel the same, with a
+    // thin pen, without a pen and without a brush, into an image or through the painter.
+    for (const QRect r : {QRect(QPoint(5, 5), QPoint(30, 20)), QRect(QPoint(10, 8), QPoint(11, 40)),
+                          QRect(QPoint(3, 30), QPoint(44, 31)), QRect(QPoint(-5, -3), QPoint(20, 12))})
+        for (const std::vector<POINT>& polygon : RectanglePolygons(r))
+            for (const auto& [pen, brush] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
+                const QImage expected = PainterPolygon(polygon, pen, brush);
+                EXPECT_EQ(ContextPolygon(polygon, pen, brush), expected) << r.x() << "," << r.y() << " pen " << pen;
+                EXPECT_EQ(ContextPolygon(polygon, pen, brush, QImage::Format_RGBX8888), expected);
+            }
+}
+
+TEST(PainterDC, ShapesOnlyLikeRectanglesAreLeftToThePainter)
+{
+    const std::vector<std::vector<POINT>> shapes = {
+        {{5, 5}, {30, 5}, {30, 20}, {5, 20}, {5, 5}, {30, 5}, {30, 20}, {5, 20}},   // twice around: empty inside
+        {{5, 5}, {30, 5}, {20, 5}, {30, 5}, {30, 20}, {5, 20}},                     // a step back on a side
+        {{5, 5}, {30, 5}, {30, 5}, {30, 20}, {5, 20}},                              // an empty edge
+        {{5, 5}, {30, 5}, {30, 20}, {20, 20}, {20, 12}, {5, 12}},                   // an L
+        {{5, 5}, {30, 5}, {30, 5}, {5, 5}},                                         // no height
+    };
+    for (const std::vector<POINT>& shape : shapes)
+        EXPECT_EQ(ContextPolygon(shape, true, true), PainterPolygon(shape, true, true)) << shape.size() << " points";
+}
+
+TEST(PainterDC, WideOutlinedRectanglesAreTheFillAndTheOutlineLines)
+{
+    for (const std::vector<POINT>& polygon : RectanglePolygons(QRect(QPoint(8, 8), QPoint(36, 30))))
+        for (const int width : {2, 3, 5}) {
+            QImage reference = Blank();
+            {
+                QPainter painter(&reference);
+                std::vector<QPoint> q;
+                for (const POINT& p : polygon)
+                    q.push_back(ToQPoint(p));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(255, 0, 0));
+                painter.drawPolygon(q.data(), static_cast<int>(q.size()), Qt::OddEvenFill);
+                CPainterDC dc(painter);
+                dc.SelectObject(dc.CreatePen(RGB(0, 0, 255), width));
+                dc.MoveTo(polygon.back());
+                for (const POINT& p : polygon)
+                    dc.LineTo(p);
+            }
+            QImage ours = Blank();
+            {
+                QPainter painter(&ours);
+                CPainterDC dc(painter);
+                dc.SelectObject(dc.CreatePen(RGB(0, 0, 255), width));
+                dc.SelectObject(dc.CreateSolidBrush(RGB(255, 0, 0)));
+                dc.Polygon(polygon.data(), static_cast<int>(polygon.size()));
+            }
+            EXPECT_EQ(ours, reference) << "width " << width;
+        }
+}
