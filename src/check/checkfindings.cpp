@@ -36,15 +36,41 @@ void AddCheckFindings(CCheckResults& results, int findings, int line, int pass)
     }
 }
 
-std::string CheckReportLine(const CCheckFinding& finding)
+namespace {
+
+std::string PassLabel(const CCheckFinding& finding)
 {
-    return FormatString(Ids::IDS_CHECK_LINE_PASS, std::to_string(finding.line), std::to_string(finding.pass))
-        + '\t' + LoadString(finding.messageId);
+    return FormatString(Ids::IDS_CHECK_LINE_PASS, std::to_string(finding.line), std::to_string(finding.pass));
 }
 
+void AppendReportLine(std::string& text, const std::string& label, const CCheckFinding& finding)
+{
+    text += label;
+    text += '\t';
+    text += LoadString(finding.messageId);
+}
+
+} // namespace
+
+std::string CheckReportLine(const CCheckFinding& finding)
+{
+    std::string line;
+    AppendReportLine(line, PassLabel(finding), finding);
+    return line;
+}
+
+// The findings of one pass stand together and share its label.
 void FillReport(std::string& text, CCheckResults& results)
 {
-    for (const CCheckFinding& finding : results)
-        text += CheckReportLine(finding) + "\r\n";
+    std::string label;
+    const CCheckFinding* labelled = nullptr;
+    for (const CCheckFinding& finding : results) {
+        if (labelled == nullptr || labelled->line != finding.line || labelled->pass != finding.pass) {
+            label = PassLabel(finding);
+            labelled = &finding;
+        }
+        AppendReportLine(text, label, finding);
+        text += "\r\n";
+    }
     results.clear();
 }

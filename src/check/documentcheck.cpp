@@ -1,5 +1,7 @@
 #include "check/documentcheck.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "check/structurecheck.h"
@@ -9,66 +11,93 @@
 
 namespace {
 
+// Layers built for the check need a canvas but no window: user width 1, default colours, and no
+// outlines, as nothing paints them.
 class CCheckCanvas : public CHeadlessCanvas {
 public:
     bool ShowsLayers() const override { return false; }
 };
 
-// The findings word of every pass in report mode, by line style and pass.
-using CPassFindings = std::vector<std::vector<int>>;
-
 // Findings that apply mode acts on. A pass whose report has none of them comes out of apply
 // mode unchanged: every repair is taken exactly where report mode sets its bit.
 constexpr int kActedOn = CHK_REPAIRABLE | CHK_PASS_MUST_GO;
 
-// Whether the report recorded in reported still describes the passes of doc (the same table
-// shape); otherwise nothing may be skipped.
-bool StillMatches(const CPenDocument& doc, const CPassFindings& reported)
+// What the report saw of one pass. When the repairs will act on it, the layer decoded for the
+// report is kept for them (the report changes nothing), with the bytes it was decoded from.
+struct CReportedPass {
+    int findings = 0;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CLayer> layer;
+
+    // The kept layer, if it still stands for pass: the same bytes, unchanged.
+    CLayer* LayerFor(CLinePass& pass) const
+    {
+        if (layer == nullptr || &layer->GetBytes() != &pass || !std::equal(pass.begin(), pass.end(), bytes.begin(), bytes.end()))
+            return nullptr;
+        return layer.get();
+    }
+};
+
+// The report of every pass, by line style and pass as they stood then.
+using CReport = std::vector<std::vector<CReportedPass>>;
+
+// Whether report still describes the passes of doc (the same table shape); otherwise nothing
+// of it may be used.
+bool StillMatches(const CPenDocument& doc, const CReport& report)
 {
-    if (reported.size() != static_cast<std::size_t>(doc.LineStyleCount()))
+    if (report.size() != static_cast<std::size_t>(doc.LineStyleCount()))
         return false;
     for (int line = 0; line < doc.LineStyleCount(); ++line) {
-        if (reported[static_cast<std::size_t>(line)].size() != doc.LineStyleAt(line)->size())
+        if (report[static_cast<std::size_t>(line)].size() != doc.LineStyleAt(line)->size())
             return false;
     }
     return true;
 }
 
-int CheckPass(CLinePass& pass, ILayerCanvas& canvas, int mode)
-{
-    int findings = mode;
-    CLayer layer(pass, canvas);
-    CheckStructure(layer, findings);
-    return findings;
-}
-
-// The file-wide check. In report mode record gets the findings word of every pass; in repair
-// mode a pass whose reported word needs no action is left as it is, without decoding it.
+// The file-wide check. In report mode record gets what the report saw of every pass. In repair
+// mode with a report, a pass whose reported findings need no action is left as it is, and the
+// others are repaired through the report's layers.
 void CheckLineStyles(CPenDocument& doc, CCheckResults* results, const std::function<void(CLineStyle&)>& beforeStyle,
-                     const CPassFindings* reported, CPassFindings* record)
+                     ILayerCanvas& canvas, CReport* reported, CReport* record)
 {
     const int mode = results ? 0 : CHK_APPLY;
-    if (record)
-        record->assign(static_cast<std::size_t>(doc.LineStyleCount()), {});
+    if (record) {
+        record->clear();
+        record->resize(static_cast<std::size_t>(doc.LineStyleCount()));
+    }
     for (int line = 0; line < doc.LineStyleCount(); ++line) {
         CLineStyle& style = *doc.LineStyleAt(line);
         if (beforeStyle)
             beforeStyle(style);
-        // Layers built for the check need a canvas but no window: user width 1, default colours,
-        // and no outlines, as nothing paints them.
-        CCheckCanvas canvas;
-        const std::vector<int>* known = reported ? &(*reported)[static_cast<std::size_t>(line)] : nullptr;
+        std::vector<CReportedPass>* known = reported ? &(*reported)[static_cast<std::size_t>(line)] : nullptr;
         std::size_t pass = 0;
         // The pass's index when the report was made; removed passes no longer count in pass.
         std::size_t original = 0;
         for (; pass < style.size(); ++original) {
-            if (known && ((*known)[original] & kActedOn) == 0) {
-                ++pass;
-                continue;
+            CLinePass& bytes = *style[pass];
+            int findings = mode;
+            if (known) {
+                CReportedPass& seen = (*known)[original];
+                if ((seen.findings & kActedOn) == 0) {
+                    ++pass;
+                    continue;
+                }
+                CLayer* layer = seen.LayerFor(bytes);
+                std::unique_ptr<CLayer> fresh = layer ? nullptr : std::make_unique<CLayer>(bytes, canvas);
+                CheckStructure(layer ? *layer : *fresh, findings);
+                seen.layer.reset();
+            } else {
+                auto layer = std::make_unique<CLayer>(bytes, canvas);
+                CheckStructure(*layer, findings);
+                if (record) {
+                    CReportedPass& seen = (*record)[static_cast<std::size_t>(line)].emplace_back();
+                    seen.findings = findings;
+                    if ((findings & kActedOn) != 0) {
+                        seen.bytes.assign(bytes.begin(), bytes.end());
+                        seen.layer = std::move(layer);
+                    }
+                }
             }
-            const int findings = CheckPass(*style[pass], canvas, mode);
-            if (record)
-                (*record)[static_cast<std::size_t>(line)].push_back(findings);
             if (results && findings != 0) {
                 AddCheckFindings(*results, findings, line, static_cast<int>(pass));
             } else if (!results && (findings & CHK_PASS_MUST_GO) != 0) {
@@ -84,23 +113,25 @@ void CheckLineStyles(CPenDocument& doc, CCheckResults* results, const std::funct
 
 void CheckAllLineStyles(CPenDocument& doc, CCheckResults* results, const std::function<void(CLineStyle&)>& beforeStyle)
 {
-    CheckLineStyles(doc, results, beforeStyle, nullptr, nullptr);
+    CCheckCanvas canvas;
+    CheckLineStyles(doc, results, beforeStyle, canvas, nullptr, nullptr);
 }
 
 CheckOutcome CheckDocumentStructure(CPenDocument& doc, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void(CLineStyle&)>& beforeStyle)
 {
+    // The canvas outlives the layers the report keeps.
+    CCheckCanvas canvas;
     CCheckResults results;
-    CPassFindings reported;
-    CheckLineStyles(doc, &results, beforeStyle, nullptr, &reported);
+    CReport report;
+    CheckLineStyles(doc, &results, beforeStyle, canvas, nullptr, &report);
     if (results.empty())
         return CheckOutcome::NoFindings;
-    std::string report;
-    FillReport(report, results);
-    if (!confirm(report))
+    std::string text;
+    FillReport(text, results);
+    if (!confirm(text))
         return CheckOutcome::Cancelled;
-    // The report changed no byte, so the repairs can pass over what it found in order.
-    CheckLineStyles(doc, nullptr, beforeStyle, StillMatches(doc, reported) ? &reported : nullptr, nullptr);
+    CheckLineStyles(doc, nullptr, beforeStyle, canvas, StillMatches(doc, report) ? &report : nullptr, nullptr);
     doc.SetModifiedFlag();
     return CheckOutcome::Repaired;
 }

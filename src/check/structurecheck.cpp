@@ -83,7 +83,13 @@ public:
     CStructureCheck(CLayer& layer, int& findings)
         : m_layer(layer), m_findings(findings), m_apply((findings & CHK_APPLY) != 0)
     {
+        // The list's storage is kept from check to check: a file-wide check runs thousands.
+        m_objects.swap(Scratch());
+        m_objects.clear();
     }
+    ~CStructureCheck() { m_objects.swap(Scratch()); }
+    CStructureCheck(const CStructureCheck&) = delete;
+    CStructureCheck& operator=(const CStructureCheck&) = delete;
 
     void Run()
     {
@@ -165,6 +171,12 @@ public:
     }
 
 private:
+    static std::vector<CheckedObject>& Scratch()
+    {
+        thread_local std::vector<CheckedObject> objects;
+        return objects;
+    }
+
     void WalkObjects()
     {
         m_objects.reserve(m_layer.GetBytes().size() / 2 + 1);

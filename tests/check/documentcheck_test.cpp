@@ -148,6 +148,33 @@ TEST(DocumentCheck, TheFlowRepairsAsRepairingEveryPassWould)
     EXPECT_EQ(Contents(flow), Contents(everyPass));
 }
 
+// Whatever happens to the passes while the report is shown, the repairs work on what they hold
+// then: a pass rewritten in place, and a table that changed its shape.
+TEST(DocumentCheck, TheFlowRepairsThePassesAsTheyAreWhenConfirmed)
+{
+    const Styles styles = {{{2, 3, 2, 4}, {2, 5}, {9, 2, 5}}, {{2, 4, 1, 15}}};
+    const CLinePass rewritten = {2, 1, 3, 1, 2, 3, 2, 4};
+    CPenDocument inPlace;
+    Fill(inPlace, styles);
+    EXPECT_EQ(CheckDocumentStructure(inPlace,
+                                     [&](const std::string&) {
+                                         *inPlace.LineStyleAt(0)->at(0) = rewritten;
+                                         return true;
+                                     }),
+              CheckOutcome::Repaired);
+    EXPECT_EQ(Contents(inPlace), (Styles{{{2, 1, 3, 1, 2, 7}, {2, 5}, {2, 5}}, {{2, 4, 1, 15}}}));
+
+    CPenDocument reshaped;
+    Fill(reshaped, styles);
+    EXPECT_EQ(CheckDocumentStructure(reshaped,
+                                     [&](const std::string&) {
+                                         reshaped.LineStyleAt(1)->AddPass(CLinePass{2, 3, 2, 4});
+                                         return true;
+                                     }),
+              CheckOutcome::Repaired);
+    EXPECT_EQ(Contents(reshaped), (Styles{{{2, 7}, {2, 5}, {2, 5}}, {{2, 4, 1, 15}, {2, 7}}}));
+}
+
 TEST(DocumentCheck, ConvertingTheFileSetsTheModifiedFlagOnlyOnChange)
 {
     CPenDocument doc;
