@@ -84,18 +84,19 @@ void CPolygonBeginObject::RebuildShape()
         h = h2;
     }
     AddVerticalRun(c, -t, h + 1, w);
-    EndShape();
-
-    if (!filled)
-        return;
-    static CRegionBuilder between;
-    between.IntersectionOf(below, above);
-    QRegion fill = between.ToRegion();
-    if (GetPenColor() == brush) {
-        m_shape += fill;
+    if (!filled) {
+        EndShape();
         return;
     }
-    fill -= m_shape;
+    static CRegionBuilder between;
+    between.IntersectionOf(below, above);
+    if (GetPenColor() == brush) {
+        Cells().AddAll(between);   // in one colour the fill is part of the outline
+        EndShape();
+        return;
+    }
+    QRegion fill = between.ToRegionWithout(Cells());
+    EndShape();
     if (!fill.isEmpty()) {
         m_fillShape = fill;
         m_hasFill = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -16,22 +17,26 @@ constexpr int kGridRows = 128;
 
 class CCellGrid {
 public:
-    // Fills out with the banded rectangles of the union, as ToRegion's bands would be; false
-    // (nothing done) when the rectangles are not all on one grid of cells or do not fit.
-    bool Union(const std::vector<RECT>& rects, std::vector<QRect>& out)
+    // Fills out with the banded rectangles of the union less the cells of cut, as ToRegion's
+    // bands would be; false (nothing done) when the rectangles are not all on one grid of cells
+    // or do not fit.
+    bool Union(const std::vector<RECT>& rects, const std::vector<RECT>& cut, std::vector<QRect>& out)
     {
-        if (!Measure(rects))
+        if (!Measure(rects, cut))
             return false;
         for (int r = 0; r < m_rows; ++r)
             std::fill_n(m_bits[r], m_words, std::uint64_t{0});
         for (const RECT& rect : rects)
-            Paint(rect);
+            Paint(rect, true);
+        for (const RECT& rect : cut)
+            Paint(rect, false);
         ReadBands(out);
         return true;
     }
 
 private:
-    bool Measure(const std::vector<RECT>& rects)
+    // The box is that of rects; cut may reach beyond it, and only its part inside counts.
+    bool Measure(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
     {
         const RECT& first = rects.front();
         int left = first.left, top = first.top, right = first.right, bottom = first.bottom;
@@ -45,6 +50,10 @@ private:
             right = std::max(right, r.right);
             bottom = std::max(bottom, r.bottom);
         }
+        for (const RECT& r : cut) {
+            offGridX |= (r.left - first.left) | (r.right - first.left);
+            offGridY |= (r.top - first.top) | (r.bottom - first.top);
+        }
         if (((offGridX | offGridY) & (kCellPixels - 1)) != 0)
             return false;
         const long long columns = (static_cast<long long>(right) - left) / kCellPixels;
@@ -53,6 +62,8 @@ private:
             return false;
         m_left = left;
         m_top = top;
+        m_right = right;
+        m_bottom = bottom;
         m_rows = static_cast<int>(rows);
         m_words = static_cast<int>((columns + 63) / 64);
         return true;
@@ -61,8 +72,12 @@ private:
     // Cell indices from pixels at or right of and below the box's corner.
     static int CellsFrom(int origin, int pixel) { return static_cast<int>(static_cast<unsigned>(pixel - origin) / kCellPixels); }
 
-    void Paint(const RECT& rect)
+    void Paint(const RECT& whole, bool set)
     {
+        const RECT rect{std::max(whole.left, m_left), std::max(whole.top, m_top), std::min(whole.right, m_right),
+                        std::min(whole.bottom, m_bottom)};
+        if (rect.IsEmpty())
+            return;
         const int c0 = CellsFrom(m_left, rect.left);
         const int c1 = CellsFrom(m_left, rect.right);
         const int r0 = CellsFrom(m_top, rect.top);
@@ -71,8 +86,12 @@ private:
             const int from = std::max(c0 - w * 64, 0);
             const int to = std::min(c1 - w * 64, 64);
             const std::uint64_t mask = (~std::uint64_t{0} >> (64 - (to - from))) << from;
-            for (int r = r0; r < r1; ++r)
-                m_bits[r][w] |= mask;
+            for (int r = r0; r < r1; ++r) {
+                if (set)
+                    m_bits[r][w] |= mask;
+                else
+                    m_bits[r][w] &= ~mask;
+            }
         }
     }
 
@@ -123,10 +142,33 @@ private:
     }
 
     std::uint64_t m_bits[kGridRows][kGridWords];
-    int m_left = 0, m_top = 0, m_rows = 0, m_words = 0;
+    int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0, m_rows = 0, m_words = 0;
 };
 
+std::optional<QRegion> OnCellGrid(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
+{
+    static std::vector<QRect> out;
+    out.clear();
+    static CCellGrid grid;
+    if (!grid.Union(rects, cut, out))
+        return std::nullopt;
+    QRegion region;
+    region.setRects(out.data(), static_cast<int>(out.size()));
+    return region;
+}
+
 } // namespace
+
+QRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
+{
+    if (m_rects.empty())
+        return QRegion();
+    if (cut.m_rects.empty())
+        return ToRegion();
+    if (std::optional<QRegion> region = OnCellGrid(m_rects, cut.m_rects))
+        return *region;
+    return ToRegion().subtracted(cut.ToRegion());
+}
 
 // Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
 // the covering rectangles give sorted, merged runs, and equal neighbouring bands join. That is
@@ -138,19 +180,16 @@ QRegion CRegionBuilder::ToRegion() const
     if (m_rects.size() == 1)
         return QRegion(ToQRect(m_rects.front()));
 
-    static std::vector<QRect> out;
-    out.clear();
-    static CCellGrid grid;
-    if (grid.Union(m_rects, out)) {
-        QRegion region;
-        region.setRects(out.data(), static_cast<int>(out.size()));
-        return region;
-    }
+    static const std::vector<RECT> nothing;
+    if (std::optional<QRegion> region = OnCellGrid(m_rects, nothing))
+        return *region;
 
     // Scratch buffers kept between calls: outlines are built one at a time, often.
     static std::vector<RECT> byTop;
     byTop.assign(m_rects.begin(), m_rects.end());
     std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    static std::vector<QRect> out;
+    out.clear();
 
     // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
     // only touching ones of the same width join.

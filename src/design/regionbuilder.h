@@ -18,6 +18,9 @@ public:
     void Clear() { m_rects.clear(); }
     bool IsEmpty() const { return m_rects.empty(); }
     QRegion ToRegion() const;
+    // The union less the union of cut.
+    QRegion ToRegionWithout(const CRegionBuilder& cut) const;
+    void AddAll(const CRegionBuilder& other) { m_rects.insert(m_rects.end(), other.m_rects.begin(), other.m_rects.end()); }
     // The intersection of two unions of strips that each overlap in height wherever they meet
     // in x (the tall strips a polygon collects below its top edge and above its bottom edge).
     void IntersectionOf(const CRegionBuilder& a, const CRegionBuilder& b);

@@ -236,8 +236,8 @@ TEST(RegionBuilderTest, UnionOfOverlappingRectangles)
     EXPECT_TRUE(b.ToRegion().xored(expected).isEmpty());
 }
 
-// Outlines are unions of whole cells; their region must be the very one uniting the cells one
-// by one gives, rectangle for rectangle, whether it is made on the grid of cells or not.
+// Outlines are unions of whole cells; their region must be the very one uniting (or cutting) the
+// cells one by one gives, rectangle for rectangle, whether it is made on the grid of cells or not.
 TEST(RegionBuilderTest, RandomUnionsOfCellsAreTheUnitedRegion)
 {
     std::mt19937 random(31);
@@ -249,21 +249,30 @@ TEST(RegionBuilderTest, RandomUnionsOfCellsAreTheUnitedRegion)
         std::uniform_int_distribution<int> place(-span, span);
         std::uniform_int_distribution<int> size(0, kind == 7 ? 200 : 6);
         std::uniform_int_distribution<int> count(2, 40);
+        const auto fill = [&](CRegionBuilder& b, QRegion& expected, int n) {
+            for (; n > 0; --n) {
+                const int c = place(random), r = place(random) / 2;
+                const RECT rect = CellBlock(c, r, size(random), size(random));
+                const RECT scaled{rect.left / 8 * step, rect.top / 8 * step, rect.right / 8 * step, rect.bottom / 8 * step};
+                const RECT added = step == 8 ? rect : scaled;
+                b.Add(added);
+                if (!added.IsEmpty())
+                    expected += ToQRect(added);
+            }
+        };
+        const auto rects = [](const QRegion& region) { return std::vector<QRect>(region.begin(), region.end()); };
         CRegionBuilder b;
         QRegion expected;
-        for (int n = count(random); n > 0; --n) {
-            const int c = place(random), r = place(random) / 2;
-            const RECT rect = CellBlock(c, r, size(random), size(random));
-            const RECT scaled{rect.left / 8 * step, rect.top / 8 * step, rect.right / 8 * step, rect.bottom / 8 * step};
-            const RECT added = step == 8 ? rect : scaled;
-            b.Add(added);
-            if (!added.IsEmpty())
-                expected += ToQRect(added);
-        }
+        fill(b, expected, count(random));
         const QRegion built = b.ToRegion();
         ASSERT_TRUE(built.xored(expected).isEmpty()) << "round " << round;
-        ASSERT_EQ(std::vector<QRect>(built.begin(), built.end()), std::vector<QRect>(expected.begin(), expected.end()))
-            << "round " << round;
+        ASSERT_EQ(rects(built), rects(expected)) << "round " << round;
+
+        // And less a second union, as a polygon's fill loses its outline.
+        CRegionBuilder cut;
+        QRegion cutRegion;
+        fill(cut, cutRegion, count(random) / 2);
+        ASSERT_EQ(rects(b.ToRegionWithout(cut)), rects(expected.subtracted(cutRegion))) << "round " << round;
     }
 }
 
