@@ -1,6 +1,8 @@
 #include "design/objectpool.h"
 
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_POOL_OFF 1
@@ -19,21 +21,44 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Blocks are cut from slabs of many, so that even the first decode of a session costs one
+// allocation per slab rather than one per object. Slabs are never given back: a block may be
+// freed on another thread than the one that cut it, or outlive its thread, and stays valid. The
+// registry only keeps them reachable; what a session holds is what its busiest moment needed.
+void* NewSlab(std::size_t bytes)
+{
+    static std::mutex mutex;
+    static auto* slabs = new std::vector<void*>;
+    void* slab = ::operator new(bytes);
+    const std::lock_guard<std::mutex> lock(mutex);
+    slabs->push_back(slab);
+    return slab;
+}
+
 // One set of lists per thread, so no locking; a block freed on another thread joins that
-// thread's lists, which is as good. The blocks go back to the system when the thread ends.
+// thread's lists, which is as good.
 class CFreeLists {
 public:
-    ~CFreeLists()
+    static constexpr std::size_t kBlocksPerSlab = 64;
+
+    void* Take(std::size_t sizeClass, std::size_t blockSize)
     {
-        for (FreeBlock*& head : m_heads) {
-            while (head != nullptr) {
-                FreeBlock* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
+        FreeBlock*& head = m_heads[sizeClass];
+        if (head == nullptr) {
+            auto* slab = static_cast<unsigned char*>(NewSlab(blockSize * kBlocksPerSlab));
+            for (std::size_t i = kBlocksPerSlab; i-- > 0;)
+                head = new (slab + i * blockSize) FreeBlock{head};
         }
+        FreeBlock* block = head;
+        head = block->next;
+        return block;
     }
-    FreeBlock*& Head(std::size_t sizeClass) { return m_heads[sizeClass]; }
+
+    void Give(std::size_t sizeClass, void* block)
+    {
+        FreeBlock*& head = m_heads[sizeClass];
+        head = new (block) FreeBlock{head};
+    }
 
 private:
     FreeBlock* m_heads[kSizeClasses] = {};
@@ -49,15 +74,8 @@ void* AllocateDesignObject(std::size_t size)
 {
 #ifndef VELMORA_POOL_OFF
     const std::size_t sizeClass = SizeClassOf(size);
-    if (size != 0 && sizeClass < kSizeClasses) {
-        FreeBlock*& head = t_freeLists.Head(sizeClass);
-        if (head != nullptr) {
-            FreeBlock* block = head;
-            head = block->next;
-            return block;
-        }
-        return ::operator new((sizeClass + 1) * kGrain);
-    }
+    if (size != 0 && sizeClass < kSizeClasses)
+        return t_freeLists.Take(sizeClass, (sizeClass + 1) * kGrain);
 #endif
     return ::operator new(size);
 }
@@ -69,8 +87,7 @@ void FreeDesignObject(void* block, std::size_t size)
 #ifndef VELMORA_POOL_OFF
     const std::size_t sizeClass = SizeClassOf(size);
     if (size != 0 && sizeClass < kSizeClasses) {
-        FreeBlock*& head = t_freeLists.Head(sizeClass);
-        head = new (block) FreeBlock{head};
+        t_freeLists.Give(sizeClass, block);
         return;
     }
 #endif
