@@ -224,7 +224,7 @@ private:
             if (!Repairs(CHK_MERGE_NEIGHBOURS))
                 return false;
             m_last->SetByte(1, static_cast<std::uint8_t>(m_last->GetLength() + q.GetLength()));
-            m_last->RebuildShape();
+            RebuildShown(*m_last);
             return true;
         }
         case DesignKind::TickMark: m_noDrawing = false; return false;
@@ -239,7 +239,7 @@ private:
             if (!Repairs(CHK_UNITE_TICKS))
                 return false;
             first->SetByte(1, NibbleMax(first->GetByte(1), q.GetByte(1)));
-            first->RebuildShape();
+            RebuildShown(*first);
             return true;
         }
         case DesignKind::PolygonBegin:
@@ -292,6 +292,13 @@ private:
     }
 
     void ForgetAngleTicks() { m_firstLeft = m_firstRight = nullptr; }
+
+    // A layer nobody sees has no outlines to keep up.
+    void RebuildShown(CDesignObject& q) const
+    {
+        if (m_layer.GetCanvas().ShowsLayers())
+            q.RebuildShape();
+    }
 
     void NoteEndMarker(const CDesignObject& q)
     {

@@ -190,11 +190,6 @@ bool CLayer::HasRoomToInsert(int code) const
     return CanGrowBy(n);
 }
 
-std::uint8_t CLayer::ByteAt(int index) const
-{
-    return index >= 0 && static_cast<std::size_t>(index) < m_bytes.size() ? m_bytes[static_cast<std::size_t>(index)] : 0;
-}
-
 void CLayer::SetByteAt(int index, std::uint8_t value)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < m_bytes.size())

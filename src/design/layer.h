@@ -60,7 +60,10 @@ public:
     bool HasRoomToInsert(int code) const;
 
     // Bounds-checked access to the pass bytes: 0 and no write outside the pass.
-    std::uint8_t ByteAt(int index) const;
+    std::uint8_t ByteAt(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < m_bytes.size() ? m_bytes[static_cast<std::size_t>(index)] : 0;
+    }
     void SetByteAt(int index, std::uint8_t value);
 
     // Selection, status text and the repaint notices.
