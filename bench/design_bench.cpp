@@ -45,7 +45,7 @@ void BM_DecodeFullPass(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_DecodeFullPass)->ArgName("widePen")->Arg(1)->Arg(0)->UseManualTime();
+BENCHMARK(BM_DecodeFullPass)->ArgName("widePen")->Arg(1)->Arg(0)->UseManualTime()->MinWarmUpTime(0.2);
 
 void BM_DecodeAndDestroyFullPass(benchmark::State& state)
 {

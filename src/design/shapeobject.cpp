@@ -82,29 +82,34 @@ void CShapeObject::AddLine(int c, int v, int dx, int dy, int w, CRegionBuilder* 
         return;
     const auto column = [&](int i) { return c + RoundDiv(i * dx, n); };
     const auto row = [&](int i) { return -v + RoundDiv(-i * dy, n); };
+    // Each point's minor coordinate is worked out once: a run ends where the next one differs.
     if (std::abs(dy) > std::abs(dx)) {
         int q = v;
         int i = 0;
+        int col = column(0);
         while (i < n) {
-            const int col = column(i);
-            int k = 0;
-            while (i + k < n && column(i + k) == col)
+            int k = 1;
+            int next = col;
+            while (i + k < n && (next = column(i + k)) == col)
                 ++k;
             AddVerticalRun(col, -q, dy > 0 ? -k : k, w, extra, down);
             q = dy > 0 ? q + k : q - k;
             i += k;
+            col = next;
         }
     } else {
         int start = c;
         int i = 0;
+        int r = row(0);
         while (i < n) {
-            const int r = row(i);
-            int k = 0;
-            while (i + k < n && row(i + k) == r)
+            int k = 1;
+            int next = r;
+            while (i + k < n && (next = row(i + k)) == r)
                 ++k;
             AddHorizontalRun(start, r, k, w, extra, down);
             start += k;
             i += k;
+            r = next;
         }
     }
 }
