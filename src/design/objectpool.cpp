@@ -66,7 +66,7 @@ private:
 
 thread_local CFreeLists t_freeLists;
 
-std::size_t SizeClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+[[maybe_unused]] std::size_t SizeClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
 } // namespace
 

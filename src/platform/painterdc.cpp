@@ -223,7 +223,8 @@ const CPainterDC::ImageTarget& CPainterDC::Target()
 {
     if (m_target)
         return *m_target;
-    m_target.emplace();
+    // Spelled out: clang will not default-construct a nested aggregate inside its own class here.
+    m_target.emplace(ImageTarget{nullptr, {}});
     QPaintDevice* device = m_painter.device();
     if (!device || device->devType() != QInternal::Image)
         return *m_target;
