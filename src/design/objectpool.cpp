@@ -91,5 +91,5 @@ void FreeDesignObject(void* block, std::size_t size)
         return;
     }
 #endif
-    ::operator delete(block, size);
+    ::operator delete(block);
 }
