@@ -80,7 +80,7 @@ void* AllocateDesignObject(std::size_t size)
     return ::operator new(size);
 }
 
-void FreeDesignObject(void* block, std::size_t size)
+void FreeDesignObject(void* block, [[maybe_unused]] std::size_t size)
 {
     if (block == nullptr)
         return;
