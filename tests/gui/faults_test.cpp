@@ -142,11 +142,10 @@ TEST_F(GuiTest, FilesArrivingWhileAnOpenFailsOpenAfterIt)
     // failure is shown.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const int before = static_cast<int>(m_app->DocTemplate()->Documents().size());
         sink.whileShown = [&] {
             m_app->OpenFiles({kSample});
             // Not opened from inside the message.
-            EXPECT_EQ(static_cast<int>(m_app->DocTemplate()->Documents().size()), before);
+            EXPECT_EQ(m_app->DocTemplate()->FindOpenDocument(kSample), nullptr);
         };
         m_app->OpenFiles({bad});
         QApplication::processEvents();
@@ -169,7 +168,7 @@ TEST_F(GuiTest, FilesHandedOverDuringAMessageBoxOpenWhenItCloses)
         arrivedWhileUp = QApplication::activeModalWidget() != nullptr;
         m_app->OpenFiles({kSample});
         QTimer::singleShot(300, [&] {
-            openedWhileUp = !m_app->DocTemplate()->Documents().empty();
+            openedWhileUp = m_app->DocTemplate()->FindOpenDocument(kSample) != nullptr;
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                 box->accept();
         });
