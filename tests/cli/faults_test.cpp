@@ -38,25 +38,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // Runs the CLI with its address space limited (kilobytes), through the shell's ulimit.
 CliRun RunCliWithMemoryLimit(long limitKb, const std::vector<std::string>& args, int timeoutMs)
 {
-    std::vector<std::string> shell = {"/bin/sh", "-c", "ulimit -v " + std::to_string(limitKb) + " && exec \"$0\" \"$@\"",
-                                      VELMORA_CLI_PATH};
-    shell.insert(shell.end(), args.begin(), args.end());
-    QStringList arguments;
-    for (std::size_t i = 1; i < shell.size(); ++i)
-        arguments << QString::fromStdString(shell[i]);
-    QProcess process;
-    process.start(QString::fromStdString(shell[0]), arguments);
-    CliRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.crashed = true;
-        return run;
-    }
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunCli(args, timeoutMs, {"/bin/sh", "-c", "ulimit -v " + std::to_string(limitKb) + " && exec \"$0\" \"$@\""});
 }
 
 TEST(CliFaults, InputsThatAreNotFilesAreRefusedAtOnce)
