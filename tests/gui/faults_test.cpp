@@ -1,7 +1,9 @@
 // The editor when saving fails, when files arrive while an open has failed, and the hand-over
 // socket against clients that do not follow the protocol.
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <future>
 
 #include <QFile>
 #include <QLocalServer>
@@ -11,7 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/messageboxsink.h"
@@ -242,9 +247,12 @@ TEST_F(HandOverTest, AFloodOfSilentConnectionsIsBoundedAndTimedOut)
     QTest::qWait(300);
     EXPECT_LE(m_running->OpenConnectionCount(), CSingleInstance::kMaxConnections);
     EXPECT_GT(m_running->OpenConnectionCount(), 0);
-    // A real start gets through while the flood holds its connections.
-    ASSERT_TRUE(CSingleInstance(m_socketPath).HandOff({kSample}));
-    ASSERT_TRUE(m_received->wait(2000));
+    // A real start (another process, here another thread, while this one serves) gets through
+    // while the flood holds its connections.
+    auto handOff = std::async(std::launch::async, [this] { return CSingleInstance(m_socketPath).HandOff({kSample}); });
+    QTRY_VERIFY_WITH_TIMEOUT(handOff.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
+    ASSERT_TRUE(handOff.get());
+    QTRY_COMPARE_WITH_TIMEOUT(m_received->size(), 1, 2000);
     EXPECT_EQ(m_received->at(0).at(0).toStringList(), QStringList{kSample});
     // The silent ones are dropped in time.
     QTRY_COMPARE_WITH_TIMEOUT(m_running->OpenConnectionCount(), 0, CSingleInstance::kMessageTimeoutMs + 2000);
@@ -303,4 +311,46 @@ TEST(HandOverDirectory, OnlyAPrivateDirectoryIsUsed)
     qputenv("XDG_CACHE_HOME", savedCache);
     if (savedCache.isNull())
         qunsetenv("XDG_CACHE_HOME");
+}
+
+// A socket in a private folder that another user listens on (its credentials are those of the
+// listen call) gets no paths. Needs root to take on another user.
+TEST(HandOverDirectory, AServerOfAnotherUserGetsNoPaths)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "taking on another user needs root";
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("velmora.socket")));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: bind as root, listen as someone else, report what arrives.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::setgid(4321) != 0
+            || ::setuid(4321) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(2);
+        char ready = 'r';
+        (void)::write(pipeFds[1], &ready, 1);
+        const int client = ::accept(fd, nullptr, nullptr);
+        char received[256];
+        const ssize_t n = client >= 0 ? ::read(client, received, sizeof received) : -1;
+        const char answer = n > 0 ? 'y' : 'n';
+        (void)::write(pipeFds[1], &answer, 1);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
+    EXPECT_FALSE(CSingleInstance(QFile::decodeName(path)).HandOff({kSample}));
+    char answer = 0;
+    ASSERT_EQ(::read(pipeFds[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'n');
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFds[0]);
 }
