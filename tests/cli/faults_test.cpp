@@ -35,9 +35,19 @@ std::vector<std::uint8_t> PenFileOfSize(std::size_t size)
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Runs the CLI with its address space limited (kilobytes), through the shell's ulimit.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow memory does not fit an address-space limit: only time and answer count.
+constexpr long kMemoryLimitKb = 0;
+#else
+// The CLI's libraries take about half of this; the file may add only a little.
+constexpr long kMemoryLimitKb = 160 * 1024;
+#endif
+
+// Runs the CLI with its address space limited (kilobytes, 0 for none), through the shell's ulimit.
 CliRun RunCliWithMemoryLimit(long limitKb, const std::vector<std::string>& args, int timeoutMs)
 {
+    if (limitKb == 0)
+        return RunCli(args, timeoutMs);
     return RunCli(args, timeoutMs, {"/bin/sh", "-c", "ulimit -v " + std::to_string(limitKb) + " && exec \"$0\" \"$@\""});
 }
 
@@ -149,33 +159,32 @@ TEST(CliFaults, AFullDiskLeavesTheOldFileAndExitsTwo)
 
 TEST(CliFaults, CraftedFilesStayWithinBoundedMemoryAndTime)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#else
     QTemporaryDir dir;
     struct Case {
         const char* name;
         crafted::Bytes file;
+        int exitCode;
         const char* reason;
     };
     const Case cases[] = {
-        {"shared full record", crafted::SharedFullRecord(), "share records so often"},
-        {"shared empty passes", crafted::SharedEmptyPasses(), "share records so often"},
-        {"32-bit count", crafted::Count32(1000000, 1000000), "more than a pen file can be"},
+        {"shared full record", crafted::SharedFullRecord(), 2, "share records so often"},
+        {"shared empty passes", crafted::SharedEmptyPasses(), 2, "share records so often"},
+        {"32-bit count", crafted::Count32(1000000, 1000000), 2, "more than a pen file can be"},
+        // The most that still loads: every line style the format allows, or all the pass bytes.
+        {"65534 line styles", crafted::Count32(65534, 65534), 0, ""},
+        {"257 shares of 255 passes", crafted::SharedRecord(257, 255, 0), 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.filePath(QStringLiteral("crafted.pen")).toStdString();
         WriteTestFile(path, c.file);
         const auto start = std::chrono::steady_clock::now();
-        // The CLI's libraries take most of this; the file may add only a little.
-        const CliRun run = RunCliWithMemoryLimit(400 * 1024, {"info", path}, 20000);
+        const CliRun run = RunCliWithMemoryLimit(kMemoryLimitKb, {"info", path}, 20000);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         ASSERT_FALSE(run.crashed) << run.err;
-        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
     }
-#endif
 }
 
 } // namespace
