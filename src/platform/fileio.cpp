@@ -73,12 +73,12 @@ std::optional<std::string> ResolveSaveTarget(const std::string& path, SaveTarget
 // umask to mode.
 int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string& tempPath)
 {
-    static std::mt19937 random{std::random_device{}()};
+    static std::mt19937 generator{std::random_device{}()};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target + ".";
         for (int i = 0; i < 6; ++i)
-            name += kChars[random() % (sizeof kChars - 1)];
+            name += kChars[generator() % (sizeof kChars - 1)];
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST) {
             tempPath = std::move(name);
