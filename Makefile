@@ -3,6 +3,8 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# The reader must see inputs as long as the longest pen file and beyond, not libFuzzer's 4 KiB.
+FUZZ_MAX_LEN_penfile_reader ?= 131072
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAMPLE     ?= res/samples/sample.pen
@@ -46,8 +48,9 @@ fuzz: deps
 		[ -f $$f ] && [ -x $$f ] || continue; \
 		name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 		seeds=fuzz/seeds/$${name#fuzz_}; [ -d $$seeds ] || seeds=; \
+		maxlen=; [ $$name = fuzz_penfile_reader ] && maxlen=-max_len=$(FUZZ_MAX_LEN_penfile_reader); \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \
-		QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$maxlen \
 			$(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 

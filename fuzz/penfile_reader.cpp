@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doc.Load(std::span(data, size));
     } catch (const CArchiveException&) {
         return 0;
+    } catch (const CPenFileLimitError&) {
+        return 0;
     }
     for (const auto& style : doc.LineStyles())
         for (const auto& pass : *style)

@@ -1,8 +1,9 @@
 #include "app/application.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QDir>
 
 #include "app/aboutdlg.h"
 #include "app/doctemplate.h"
@@ -18,6 +19,10 @@ CLineStylesApp::CLineStylesApp(AppOptions options)
     : m_options(std::move(options)), m_recentFiles(m_options.settingsPath, kRecentFileCount)
 {
     VelmoraInitResources();
+    // While a modal window is up, pending files are looked at again this often.
+    m_pendingTimer.setInterval(100);
+    m_pendingTimer.setSingleShot(true);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &CLineStylesApp::OpenPendingFiles);
 }
 
 CLineStylesApp::~CLineStylesApp()
@@ -73,8 +78,26 @@ CVurErDoc* CLineStylesApp::OpenDocumentFile(const QString& path)
 
 void CLineStylesApp::OpenFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        OpenDocumentFile(path);
+    m_pendingFiles += paths;
+    OpenPendingFiles();
+}
+
+// Files handed over or dropped while a message box or dialog is up wait until it has closed,
+// and those that arrive while files are being opened wait for them: an open is never entered
+// from inside another.
+void CLineStylesApp::OpenPendingFiles()
+{
+    if (m_pendingFiles.isEmpty() || m_openingFiles)
+        return;
+    if (QApplication::activeModalWidget()) {
+        if (!m_pendingTimer.isActive())
+            m_pendingTimer.start();
+        return;
+    }
+    m_openingFiles = true;
+    while (!m_pendingFiles.isEmpty())
+        OpenDocumentFile(m_pendingFiles.takeFirst());
+    m_openingFiles = false;
     if (m_mainFrame) {
         m_mainFrame->raise();
         m_mainFrame->activateWindow();

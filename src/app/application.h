@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include "app/helpwindow.h"
 #include "app/recentfilelist.h"
@@ -38,6 +39,8 @@ public:
     CVurErDoc* OnFileNew();
     CVurErDoc* OnFileOpen();
     CVurErDoc* OpenDocumentFile(const QString& path);
+    // Files from the hand-over socket or dropped on the window: opened in order, once no modal
+    // window is up and no other open is under way.
     void OpenFiles(const QStringList& paths);
     void OnAppAbout();
     void OnHelp();
@@ -50,6 +53,7 @@ public:
     void OnCommand(int id) override;
 
 private:
+    void OpenPendingFiles();
     void OpenRecentFile(int index);
     void AddRecentFile(const QString& path);
     bool CloseAll();
@@ -59,4 +63,7 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     CVurErDocTemplate* m_template = nullptr;
     QPointer<CHelpWindow> m_helpWindow;
+    QStringList m_pendingFiles;
+    bool m_openingFiles = false;
+    QTimer m_pendingTimer;
 };

@@ -90,7 +90,8 @@ CVurErDoc* CVurErDocTemplate::OpenDocumentFile(const QString& path)
     }
     CVurErDoc* doc = CreateDocument();
     if (!doc->OnOpenDocument(path)) {
-        m_documents.pop_back();
+        // Other documents may have opened while the failure was shown: remove only this one.
+        std::erase(m_documents, doc);
         delete doc;
         return nullptr;
     }

@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
-
 #include "penfile/passcodes.h"
 #include "platform/archive.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -20,6 +16,12 @@ constexpr std::uint8_t kMagic[4] = {'P', 'E', 'N', '2'};
 constexpr std::size_t kMaxFileBytes = 65535;
 constexpr std::size_t kMaxFileLineStyles = 65534;   // the most line styles a pen file holds
 constexpr int kMaxNonEmptyPasses = 255;
+// The longest file any byte of which a reader can reach: the 32-bit count form with the
+// largest table. Records start below 64 KiB and end before that too.
+constexpr std::size_t kMaxReadBytes = 12 + 2 * kMaxFileLineStyles;
+// Records shared by several table entries are read once for each. Passes that do not overlap
+// in the file come to less than this, so only such sharing can reach it.
+constexpr std::size_t kMaxDecodedBytes = kMaxReadBytes;
 
 std::vector<std::uint16_t> ReadOffsetTable(CArchive& ar)
 {
@@ -29,17 +31,28 @@ std::vector<std::uint16_t> ReadOffsetTable(CArchive& ar)
     // Refuse a count the data cannot hold before allocating for it.
     if (static_cast<std::uint64_t>(count) * 2 > ar.GetLength() - ar.GetPosition())
         throw CArchiveException(CArchiveException::endOfFile);
+    if (count > kMaxFileLineStyles)
+        throw CPenFileLimitError("it has " + std::to_string(count) + " line styles; a pen file holds at most "
+                                 + std::to_string(kMaxFileLineStyles) + ".");
     std::vector<std::uint16_t> offsets(count);
     for (auto& off : offsets)
         off = ar.ReadWord();
     return offsets;
 }
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string FileError(const char* action, const std::string& path, const QString& reason)
+// The pass bytes a line style took once read: n + 2 for each pass, empty or not. Line styles
+// themselves are bounded by the table's count.
+std::size_t DecodedPassBytes(const CLineStyle& style)
 {
-    return std::string(action) + " \"" + path + "\": " + reason.toStdString();
+    std::size_t bytes = 0;
+    for (const auto& pass : style)
+        bytes += pass->size() + 2;
+    return bytes;
+}
+
+std::string FileError(const char* action, const std::string& path, const std::string& reason)
+{
+    return std::string(action) + " \"" + path + "\": " + reason;
 }
 
 CDocumentChange MakeChange(DocumentChangeKind kind, int index = -1, CLineStyle* style = nullptr)
@@ -304,6 +317,7 @@ CPenDocument::LineStyleTable CPenDocument::ReadLineStyles(std::span<const std::u
     const std::size_t fileLength = bytes.size();
     const std::vector<std::uint16_t> offsets = ReadOffsetTable(ar);
     styles.reserve(offsets.size());
+    std::size_t decoded = 0;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         styles.push_back(std::make_unique<CLineStyle>());
         const std::size_t off = offsets[i];
@@ -317,6 +331,11 @@ CPenDocument::LineStyleTable CPenDocument::ReadLineStyles(std::span<const std::u
         } catch (const CArchiveException&) {
             ReportPenError(static_cast<int>(i), off, Ids::IDS_PEN_HAS_ERRORS);
         }
+        decoded += DecodedPassBytes(*styles.back());
+        if (decoded > kMaxDecodedBytes)
+            throw CPenFileLimitError("its line styles share records so often that their passes come to more than "
+                                     + std::to_string(kMaxDecodedBytes) + " bytes; a pen file holds at most "
+                                     + std::to_string(kMaxFileBytes) + ".");
     }
     return styles;
 }
@@ -384,17 +403,18 @@ void CPenDocument::ReportPenError(int index, std::size_t offset, int messageId)
 
 FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
 {
-    QFile file(FromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, FileError("Cannot read", path, file.errorString())};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {false, FileError("Cannot read", path, file.errorString())};
+    std::vector<std::uint8_t> data;
+    const std::string tooLarge = "the file is larger than " + std::to_string(kMaxReadBytes) + " bytes, more than a pen file can be";
+    if (const auto failure = ReadRegularFile(path, kMaxReadBytes, data, tooLarge))
+        return {false, FileError("Cannot read", path, *failure)};
     try {
-        doc.Load(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+        doc.Load(data);
     } catch (const CArchiveException&) {
         doc.ReplaceLineStyles({});
         return {false, LoadString(Ids::IDS_UNEXPECTED_FILE_FORMAT)};
+    } catch (const CPenFileLimitError& limit) {
+        doc.ReplaceLineStyles({});
+        return {false, FileError("Cannot read", path, limit.what())};
     }
     doc.SetModifiedFlag(false);
     return {};
@@ -402,17 +422,8 @@ FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
 
 FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    QSaveFile file(FromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, FileError("Cannot write", path, file.errorString())};
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return {false, FileError("Cannot write", path, reason)};
-    }
-    if (!file.commit())
-        return {false, FileError("Cannot write", path, file.errorString())};
+    if (const auto failure = ReplaceFile(path, bytes))
+        return {false, FileError("Cannot write", path, *failure)};
     return {};
 }
 

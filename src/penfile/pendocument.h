@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
 
     // Loads a whole pen file into the (emptied) table. A damaged header throws
     // CArchiveException; a damaged line style is reported through ReportPenError and loading goes on.
+    // More line styles, or more bytes of shared records, than a pen file can hold throw
+    // CPenFileLimitError: memory stays bounded whatever the offset table says.
     void Load(std::span<const std::uint8_t> bytes);
     // The whole file. Call CheckLimits first: content beyond the format's limits does not fit.
     std::vector<std::uint8_t> Store() const;
@@ -139,16 +142,23 @@ private:
     CPenDocument& m_doc;
 };
 
+// A file beyond what the format can hold; what() is a sentence for the user.
+class CPenFileLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Whole-file reading and writing with errors that name the file and the reason.
 struct FileResult {
     bool ok = true;
     std::string message;
 };
 
-// Reads path into doc (emptied first). On failure the message says why; "Unexpected file format."
-// for a file that is not a pen file.
+// Reads path into doc (emptied first). Only a regular file is read, and no more of it than a pen
+// file can be. On failure the message says why; "Unexpected file format." for a file that is
+// not a pen file.
 FileResult ReadPenFile(const std::string& path, CPenDocument& doc);
-// Writes doc atomically: the file on disk is replaced whole or left untouched.
+// Writes doc atomically: the file on disk is replaced whole or left untouched (see ReplaceFile).
 FileResult WritePenFile(const std::string& path, const CPenDocument& doc);
 // Atomic write of any bytes (the CLI's images use it too).
 FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -20,9 +20,15 @@ struct CliRun {
     bool crashed = false;   // did not exit normally (signal, timeout, not started)
 };
 
-inline CliRun RunCli(const std::vector<std::string>& args, int timeoutMs = 60000)
+// wrapper, when given, is a program with its first arguments that runs the CLI (for example a
+// shell that limits its memory first).
+inline CliRun RunCli(const std::vector<std::string>& args, int timeoutMs = 60000, const std::vector<std::string>& wrapper = {})
 {
     QStringList arguments;
+    for (std::size_t i = 1; i < wrapper.size(); ++i)
+        arguments << QString::fromStdString(wrapper[i]);
+    if (!wrapper.empty())
+        arguments << QStringLiteral(VELMORA_CLI_PATH);
     for (const std::string& a : args)
         arguments << QString::fromStdString(a);
     QProcess process;
@@ -32,7 +38,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, int timeoutMs = 60000
     if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
+    process.start(wrapper.empty() ? QStringLiteral(VELMORA_CLI_PATH) : QString::fromStdString(wrapper[0]), arguments);
     CliRun run;
     if (!process.waitForStarted(timeoutMs) || !process.waitForFinished(timeoutMs)) {
         process.kill();

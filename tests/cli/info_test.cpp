@@ -76,7 +76,7 @@ TEST(CliInfo, ExitCodesAndMessagesForFilesThatDoNotLoad)
         {{"info", base + "/magic.pen", "--json"}, kExitError, "", "Unexpected file format.\n"},
         {{"info", base + "/short.pen"}, kExitError, "", "Unexpected file format.\n"},
         {{"info", base + "/missing.pen"}, kExitError, "", "Cannot read \"" + base + "/missing.pen\": No such file or directory\n"},
-        {{"info", base}, kExitError, "", "Cannot read \"" + base + "\": file to open is a directory\n"},
+        {{"info", base}, kExitError, "", "Cannot read \"" + base + "\": Is a directory\n"},
         {{"info"}, kExitError, "", "velmora-cli info: expected one FILE"},
         {{"info", "a.pen", "b.pen"}, kExitError, "", "velmora-cli info: expected one FILE"},
         {{"info", base + "/clean.pen", "--jsn"}, kExitError, "", "velmora-cli info: unknown option --jsn"},
