@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "cli/command.h"
+#include "platform/version.h"
 
 std::vector<CliCommand>& CliCommands()
 {
@@ -29,7 +30,8 @@ void PrintCommandList(std::FILE* out)
     std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const CliCommand& c : commands)
         std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
-    std::fprintf(out, "\nvelmora-cli COMMAND --help shows the options of a command.\n");
+    std::fprintf(out, "\nvelmora-cli COMMAND --help shows the options of a command;\n"
+                      "velmora-cli --version prints the version.\n");
 }
 
 } // namespace
@@ -48,6 +50,10 @@ int main(int argc, char** argv)
         PrintCommandList(stdout);
         return kExitOk;
     }
+    if (name == "--version" || name == "-V") {
+        std::printf("velmora-cli %s\n", kVelmoraVersion);
+        return kExitOk;
+    }
     const auto& commands = CliCommands();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return name == c.name; });
     if (it == commands.end()) {
@@ -61,6 +67,8 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     qInstallMessageHandler(QuietQtMessages);
+    if (!it->paints)
+        return it->run(args);
     QGuiApplication app(argc, argv);
     return it->run(args);
 }
