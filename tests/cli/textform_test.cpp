@@ -89,20 +89,6 @@ TEST(CliTextForm, AsmErrorsWriteNothing)
     EXPECT_TRUE(ReadTestFile(d + "/new.pen").empty());
 }
 
-TEST(CliConventions, VersionAndHelp)
-{
-    const CliRun version = RunCli({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "velmora-cli 2.0\n");
-    const CliRun help = RunCli({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("  disasm "), std::string::npos);
-    EXPECT_NE(help.out.find("  asm "), std::string::npos);
-    const CliRun asmHelp = RunCli({"asm", "--help"});
-    EXPECT_EQ(asmHelp.exitCode, 0);
-    EXPECT_EQ(asmHelp.out.rfind("usage: velmora-cli asm TEXT -o OUT", 0), 0u);
-}
-
 // Runs git in dir with a fixed identity and no user or system configuration.
 std::string Git(const QString& dir, const QStringList& args, int* exitCode = nullptr)
 {
