@@ -19,13 +19,14 @@ constexpr std::size_t kMaxQuotedToken = 40;
 
 enum class Kind : std::uint8_t { Keyword, Unsigned, Signed, Nibble, Color };
 
+// Views, not C strings: the assembler compares them on every line.
 struct Element {
     Kind kind;
-    const char* word;   // the keyword, or the operand's name in messages
+    std::string_view word;   // the keyword, or the operand's name in messages
 };
 
 struct Form {
-    const char* mnemonic;
+    std::string_view mnemonic;
     std::array<Element, 6> elements;
     int count;
 };
@@ -37,7 +38,7 @@ constexpr Element Nib(const char* name) { return {Kind::Nibble, name}; }
 constexpr Element Rgb() { return {Kind::Color, "colour"}; }
 
 template <typename... E>
-constexpr Form Make(const char* mnemonic, E... elements)
+constexpr Form Make(std::string_view mnemonic, E... elements)
 {
     return Form{mnemonic, {elements...}, static_cast<int>(sizeof...(E))};
 }
@@ -72,7 +73,7 @@ constexpr std::array<Form, 25> kForms = {{
     Make("skip-to-end-short", U8("length")),
 }};
 
-constexpr const char* kRawMnemonic = "byte";
+constexpr std::string_view kRawMnemonic = "byte";
 
 bool IsTickCode(std::uint8_t c)
 {
@@ -161,7 +162,28 @@ struct Token {
     std::size_t offset;   // in the line
 };
 
+// The longest form has 7 tokens; one more is enough to name what is surplus.
+constexpr std::size_t kMaxTokens = 8;
+
+// A line's tokens without allocating: the assembler reads tens of thousands of lines.
+struct Tokens {
+    std::array<Token, kMaxTokens> items;
+    std::size_t count = 0;
+    std::span<const Token> All() const { return std::span(items.data(), count); }
+};
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Words here are a few letters long: a plain loop beats a call to memcmp.
+bool Same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -177,26 +199,52 @@ bool IsColorToken(std::string_view t)
     return t.size() == 7 && t[0] == '#' && std::all_of(t.begin() + 1, t.end(), IsHexDigit);
 }
 
-// The line's tokens up to its comment. A comment starts with '#' as the first thing on a line
-// or with a '#' that stands alone ("# ..."); any other '#' begins a colour.
-std::vector<Token> Tokenize(std::string_view line)
+// Calls add(Token) for each of the line's tokens up to its comment, until add answers false. A
+// comment starts with '#' as the first thing on a line or with a '#' that stands alone ("# ...");
+// any other '#' begins a colour.
+template <typename Add>
+void ForEachToken(std::string_view line, Add&& add)
+{
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    bool first = true;
+    while (true) {
+        while (p != end && IsBlank(*p))
+            ++p;
+        if (p == end)
+            return;
+        const char* tokenEnd = p + 1;
+        while (tokenEnd != end && !IsBlank(*tokenEnd))
+            ++tokenEnd;
+        const std::string_view text(p, static_cast<std::size_t>(tokenEnd - p));
+        if (*p == '#' && (first || text.size() == 1))
+            return;
+        if (!add(Token{text, static_cast<std::size_t>(p - begin)}))
+            return;
+        first = false;
+        p = tokenEnd;
+    }
+}
+
+Tokens Tokenize(std::string_view line)
+{
+    Tokens tokens;
+    ForEachToken(line, [&](const Token& t) {
+        tokens.items[tokens.count++] = t;
+        return tokens.count < kMaxTokens;
+    });
+    return tokens;
+}
+
+// Every token, for the raw bytes line that may hold many.
+std::vector<Token> TokenizeAll(std::string_view line)
 {
     std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (IsBlank(line[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        const std::string_view text = line.substr(i, end - i);
-        if (text[0] == '#' && (tokens.empty() || text.size() == 1))
-            break;
-        tokens.push_back({text, i});
-        i = end;
-    }
+    ForEachToken(line, [&](const Token& t) {
+        tokens.push_back(t);
+        return true;
+    });
     return tokens;
 }
 
@@ -277,10 +325,10 @@ Range RangeOf(Kind kind)
 std::string Expectation(const Element& e)
 {
     if (e.kind == Kind::Keyword)
-        return std::string("'") + e.word + "'";
+        return "'" + std::string(e.word) + "'";
     if (e.kind == Kind::Color)
         return "a colour #rrggbb";
-    return std::string("the ") + e.word;
+    return "the " + std::string(e.word);
 }
 
 // How sure a failed form is of its explanation.
@@ -292,14 +340,16 @@ struct Match {
     std::size_t failedAt = 0;   // operand token index of the failure (may be one past the last)
     Failure failure = Failure::Expected;
     std::string message;        // what was expected, or the whole explanation
-    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 4> bytes{};
+    std::size_t size = 0;
+    void Add(std::uint8_t b) { bytes[size++] = b; }
 };
 
 Match MatchForm(std::uint8_t code, std::span<const Token> operands)
 {
     const Form& form = kForms[code];
     Match m;
-    m.bytes.push_back(code);
+    m.Add(code);
     std::array<long, 2> halves{};
     int half = 0;
     for (int e = 0; e < form.count; ++e) {
@@ -312,7 +362,7 @@ Match MatchForm(std::uint8_t code, std::span<const Token> operands)
         }
         const std::string_view t = operands[index].text;
         if (element.kind == Kind::Keyword) {
-            if (t != element.word) {
+            if (!Same(t, element.word)) {
                 m.message = Expectation(element);
                 return m;
             }
@@ -324,7 +374,7 @@ Match MatchForm(std::uint8_t code, std::span<const Token> operands)
                 return m;
             }
             for (int i = 0; i < 3; ++i)
-                m.bytes.push_back(static_cast<std::uint8_t>(HexValue(t[1 + 2 * i]) * 16 + HexValue(t[2 + 2 * i])));
+                m.Add(static_cast<std::uint8_t>(HexValue(t[1 + 2 * i]) * 16 + HexValue(t[2 + 2 * i])));
             continue;
         }
         const auto value = ParseNumber(t);
@@ -335,17 +385,17 @@ Match MatchForm(std::uint8_t code, std::span<const Token> operands)
         const Range range = RangeOf(element.kind);
         if (*value < range.min || *value > range.max) {
             m.failure = Failure::OutOfRange;
-            m.message = std::string("the ") + element.word + " " + std::string(t) + " is out of range "
+            m.message = "the " + std::string(element.word) + " " + std::string(t) + " is out of range "
                 + std::to_string(range.min) + ".." + std::to_string(range.max);
             return m;
         }
         if (element.kind == Kind::Nibble)
             halves[static_cast<std::size_t>(half++)] = *value;
         else
-            m.bytes.push_back(static_cast<std::uint8_t>(*value));
+            m.Add(static_cast<std::uint8_t>(*value));
     }
     if (IsTickCode(code))
-        m.bytes.push_back(static_cast<std::uint8_t>(halves[0] | halves[1] << 4));
+        m.Add(static_cast<std::uint8_t>(halves[0] | halves[1] << 4));
     m.failedAt = static_cast<std::size_t>(form.count);
     if (operands.size() > m.failedAt) {
         m.message = "unexpected " + Quoted(operands[m.failedAt].text);
@@ -372,7 +422,8 @@ public:
                 line.remove_suffix(1);
             ++m_lineNumber;
             m_line = line;
-            ParseLine(Tokenize(line));
+            const Tokens tokens = Tokenize(line);
+            ParseLine(tokens.All());
             start = end + 1;
         }
         Finish();
@@ -404,7 +455,7 @@ private:
         return index < tokens.size() ? tokens[index].offset : EndOffset(tokens);
     }
 
-    void ParseLine(const std::vector<Token>& tokens)
+    void ParseLine(std::span<const Token> tokens)
     {
         if (tokens.empty())
             return;
@@ -452,6 +503,7 @@ private:
         if (tokens.size() > 1)
             Error(tokens[1].offset, "unexpected " + Quoted(tokens[1].text));
         m_pass = &m_result.styles.back()->AddPass();
+        m_pass->reserve(32);   // most passes fit; saves regrowing for every few codes
         m_passOffset = tokens[0].offset;
         m_passLine = m_lineNumber;
         m_passLineText = m_line;
@@ -460,8 +512,8 @@ private:
 
     void ParseCode(std::span<const Token> tokens)
     {
-        const std::optional<std::vector<std::uint8_t>> bytes = EncodeCode(tokens);
-        if (!bytes)
+        m_code.clear();
+        if (!EncodeCode(tokens))
             return;
         if (!m_pass) {
             Error(tokens[0].offset, Quoted(tokens[0].text) + " before the first 'pass'");
@@ -469,7 +521,7 @@ private:
         }
         if (m_passTooLong)
             return;
-        if (m_pass->size() + bytes->size() > kMaxPassBytes) {
+        if (m_pass->size() + m_code.size() > kMaxPassBytes) {
             Error(tokens[0].offset, "pass longer than " + std::to_string(kMaxPassBytes) + " bytes");
             m_passTooLong = true;
             return;
@@ -481,24 +533,27 @@ private:
                                                + " non-empty passes in line style "
                                                + std::to_string(m_result.styles.size() - 1)});
         }
-        m_pass->insert(m_pass->end(), bytes->begin(), bytes->end());
+        m_pass->insert(m_pass->end(), m_code.begin(), m_code.end());
     }
 
-    // The bytes of one code line, or nothing after reporting why not.
-    std::optional<std::vector<std::uint8_t>> EncodeCode(std::span<const Token> tokens)
+    // The bytes of one code line into m_code, or false after reporting why not.
+    bool EncodeCode(std::span<const Token> tokens)
     {
         const std::string_view mnemonic = tokens[0].text;
         const auto operands = tokens.subspan(1);
         if (mnemonic == kRawMnemonic)
-            return EncodeRaw(tokens);
+            return EncodeRaw(tokens.size() < kMaxTokens ? tokens : std::span<const Token>(TokenizeAll(m_line)));
         std::optional<Match> best;
         std::vector<std::string> expected;
         for (std::uint8_t code = PassCode::kFirst; code <= PassCode::kLast; ++code) {
-            if (mnemonic != kForms[code].mnemonic)
+            const std::string_view candidate = kForms[code].mnemonic;
+            if (!Same(candidate, mnemonic))
                 continue;
             Match m = MatchForm(code, operands);
-            if (m.ok)
-                return std::move(m.bytes);
+            if (m.ok) {
+                m_code.assign(m.bytes.begin(), m.bytes.begin() + static_cast<std::ptrdiff_t>(m.size));
+                return true;
+            }
             // The form that got furthest explains the line best, then the surest explanation;
             // what several forms expect at the same place is offered together.
             const bool same = best && m.failedAt == best->failedAt;
@@ -512,12 +567,12 @@ private:
         }
         if (!best) {
             Error(tokens[0].offset, "unknown mnemonic " + Quoted(mnemonic));
-            return std::nullopt;
+            return false;
         }
         const std::size_t offset = OffsetOf(operands, best->failedAt);
         if (best->failure != Failure::Expected) {
             Error(offset, best->message);
-            return std::nullopt;
+            return false;
         }
         std::string message = "expected ";
         for (std::size_t i = 0; i < expected.size(); ++i)
@@ -525,29 +580,28 @@ private:
         if (best->failedAt < operands.size())
             message += ", found " + Quoted(operands[best->failedAt].text);
         Error(best->failedAt < operands.size() ? offset : EndOffset(tokens), std::move(message));
-        return std::nullopt;
+        return false;
     }
 
-    std::optional<std::vector<std::uint8_t>> EncodeRaw(std::span<const Token> tokens)
+    bool EncodeRaw(std::span<const Token> tokens)
     {
         if (tokens.size() == 1) {
             Error(EndOffset(tokens), "expected a byte");
-            return std::nullopt;
+            return false;
         }
-        std::vector<std::uint8_t> bytes;
         for (const Token& t : tokens.subspan(1)) {
             const auto value = ParseNumber(t.text);
             if (!value) {
                 Error(t.offset, "expected a byte, found " + Quoted(t.text));
-                return std::nullopt;
+                return false;
             }
             if (*value < 0 || *value > 255) {
                 Error(t.offset, "the byte " + std::string(t.text) + " is out of range 0..255");
-                return std::nullopt;
+                return false;
             }
-            bytes.push_back(static_cast<std::uint8_t>(*value));
+            m_code.push_back(static_cast<std::uint8_t>(*value));
         }
-        return bytes;
+        return true;
     }
 
     void Finish()
@@ -577,6 +631,7 @@ private:
     int m_lineNumber = 0;
     std::string_view m_line;
     CLinePass* m_pass = nullptr;
+    std::vector<std::uint8_t> m_code;   // the bytes of the line being read
     std::size_t m_passOffset = 0;
     int m_passLine = 0;
     std::string_view m_passLineText;

@@ -207,6 +207,19 @@ TEST(TextForm, FreeFormTextReadsToItsCanonicalForm)
               "  pass\n");
 }
 
+TEST(TextForm, RawBytesLineTakesAnyNumberOfBytes)
+{
+    std::string line = "    byte";
+    Bytes expected;
+    for (int i = 0; i < 20; ++i) {
+        line += " " + std::to_string(200 + i);
+        expected.push_back(static_cast<std::uint8_t>(200 + i));
+    }
+    const TextFormParse parsed = ParseTextForm("style 0\n  pass\n" + line + "\n");
+    ASSERT_TRUE(parsed.Ok()) << ErrorsOf(parsed);
+    EXPECT_EQ(ContentsOf(parsed.styles), (std::vector<std::vector<Bytes>>{{expected}}));
+}
+
 TEST(TextForm, EmptyTextIsAFileWithoutLineStyles)
 {
     TextFormParse parsed = ParseTextForm("");
