@@ -172,6 +172,26 @@ TEST(TextForm, EveryCodeHasItsLine)
     }
 }
 
+TEST(TextForm, ManualListsEveryForm)
+{
+    const Bytes manual = ReadFile(std::string(VELMORA_SOURCE_DIR) + "/res/manual/index.html");
+    const std::string html(manual.begin(), manual.end());
+    ASSERT_FALSE(html.empty());
+    // One code of each kind, with operands wherever it has some; the manual shows each form.
+    for (std::uint8_t code = PassCode::kFirst; code <= PassCode::kLast; ++code) {
+        Bytes bytes(static_cast<std::size_t>(CodeSize(code)), 0);
+        bytes[0] = code;
+        const std::string text = LineStyleToText(StyleOf({bytes}), 0);
+        const std::string line = text.substr(text.find("    ") + 4);
+        // The form up to its first operand: "polygon-tick step 0 top 0 height 0" -> "polygon-tick step".
+        std::string words = line.substr(0, line.find_first_of("0#\n"));
+        if (words.back() == ' ')
+            words.pop_back();
+        EXPECT_NE(html.find("<code>" + words), std::string::npos) << words;
+    }
+    EXPECT_NE(html.find("<code>byte 0x19</code>"), std::string::npos);
+}
+
 TEST(TextForm, FreeFormTextReadsToItsCanonicalForm)
 {
     const std::string text =
