@@ -34,11 +34,8 @@ int RunDisasm(const std::vector<std::string>& args)
     if (parsed->positional.size() != 1)
         return CliUsageError(kCommand, "expected one FILE", kUsage);
     std::optional<long> style;
-    if (const std::string* v = parsed->Value("--style")) {
-        style = ParseCliInt(*v, 0, 65535);
-        if (!style)
-            return CliUsageError(kCommand, "--style wants a line style number, not " + *v, kUsage);
-    }
+    if (!ParseStyleOption(*parsed, style, error))
+        return CliUsageError(kCommand, error, kUsage);
     const std::string& path = parsed->positional[0];
     CPenDocument doc;
     if (LoadPenFileForCli(path, doc).status == CliLoadResult::Failed)
@@ -46,8 +43,7 @@ int RunDisasm(const std::vector<std::string>& args)
     std::string text;
     if (style) {
         if (*style >= doc.LineStyleCount())
-            return CliFailure(kCommand, "no line style " + std::to_string(*style) + " in " + path + " (it has "
-                                            + std::to_string(doc.LineStyleCount()) + ")");
+            return CliFailure(kCommand, NoSuchLineStyle(*style, path, doc.LineStyleCount()));
         text = LineStyleToText(*doc.LineStyleAt(static_cast<int>(*style)), static_cast<int>(*style));
     } else {
         text = PenFileToText(doc);
