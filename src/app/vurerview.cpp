@@ -126,7 +126,7 @@ std::optional<bool> CVurErView::CommandState(int id) const
     case ID_EDIT_CUT: return HasSelection();
     case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxLineStyles;
     case ID_EDIT_PASTE:
-        return m_listBox->GetCount() < kMaxLineStyles && (ClipboardHasRecord(kLineStyleFormat) || TextFromClipboard());
+        return m_listBox->GetCount() < kMaxLineStyles && (ClipboardHasRecord(kLineStyleFormat) || ClipboardHasText());
     case ID_USER_LINE_WIDTH:
     case ID_LINE_COLOR:
     case ID_BACKGROUND_COLOR: return true;

@@ -65,6 +65,13 @@ std::optional<std::vector<std::uint8_t>> RecordFromClipboard(const char* formatN
     return clipboard ? RecordFromMimeData(clipboard->mimeData(), formatName) : std::nullopt;
 }
 
+bool ClipboardHasText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime && mime->hasText();
+}
+
 std::optional<QString> TextFromClipboard()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();

@@ -23,6 +23,7 @@ bool ClipboardHasRecord(const char* formatName);
 // The bytes under either name, or nothing when the clipboard holds no such record.
 std::optional<std::vector<std::uint8_t>> RecordFromClipboard(const char* formatName);
 // The clipboard's plain text, or nothing when it offers none.
+bool ClipboardHasText();
 std::optional<QString> TextFromClipboard();
 
 // The same over a mime data object (drag and drop, tests).
