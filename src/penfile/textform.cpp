@@ -75,6 +75,17 @@ constexpr std::array<Form, 25> kForms = {{
 
 constexpr std::string_view kRawMnemonic = "byte";
 
+// The mnemonics alone, side by side, so finding a line's code touches little memory.
+struct Mnemonics {
+    std::array<std::string_view, 25> names{};
+    constexpr Mnemonics()
+    {
+        for (std::size_t c = 0; c < names.size(); ++c)
+            names[c] = kForms[c].mnemonic;
+    }
+};
+constexpr Mnemonics kMnemonics;
+
 bool IsTickCode(std::uint8_t c)
 {
     return c == PassCode::TickMark || c == PassCode::AngleTickLeft || c == PassCode::AngleTickRight;
@@ -546,8 +557,7 @@ private:
         std::optional<Match> best;
         std::vector<std::string> expected;
         for (std::uint8_t code = PassCode::kFirst; code <= PassCode::kLast; ++code) {
-            const std::string_view candidate = kForms[code].mnemonic;
-            if (!Same(candidate, mnemonic))
+            if (!Same(kMnemonics.names[code], mnemonic))
                 continue;
             Match m = MatchForm(code, operands);
             if (m.ok) {
