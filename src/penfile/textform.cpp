@@ -75,16 +75,22 @@ constexpr std::array<Form, 25> kForms = {{
 
 constexpr std::string_view kRawMnemonic = "byte";
 
-// The mnemonics alone, side by side, so finding a line's code touches little memory.
-struct Mnemonics {
-    std::array<std::string_view, 25> names{};
-    constexpr Mnemonics()
+// The codes by the length of their mnemonic, so a line's code is found among a handful.
+struct MnemonicIndex {
+    static constexpr std::size_t kLongest = 32;
+    std::array<std::array<std::uint8_t, 8>, kLongest> codes{};   // 0 ends a list
+    constexpr MnemonicIndex()
     {
-        for (std::size_t c = 0; c < names.size(); ++c)
-            names[c] = kForms[c].mnemonic;
+        for (std::uint8_t c = PassCode::kFirst; c <= PassCode::kLast; ++c) {
+            auto& list = codes[kForms[c].mnemonic.size()];
+            std::size_t n = 0;
+            while (list[n] != 0)
+                ++n;
+            list[n] = c;
+        }
     }
 };
-constexpr Mnemonics kMnemonics;
+constexpr MnemonicIndex kMnemonicIndex;
 
 bool IsTickCode(std::uint8_t c)
 {
@@ -556,8 +562,11 @@ private:
             return EncodeRaw(tokens.size() < kMaxTokens ? tokens : std::span<const Token>(TokenizeAll(m_line)));
         std::optional<Match> best;
         std::vector<std::string> expected;
-        for (std::uint8_t code = PassCode::kFirst; code <= PassCode::kLast; ++code) {
-            if (!Same(kMnemonics.names[code], mnemonic))
+        const auto& candidates = kMnemonicIndex.codes[std::min(mnemonic.size(), MnemonicIndex::kLongest - 1)];
+        for (const std::uint8_t code : candidates) {
+            if (code == 0)
+                break;
+            if (!Same(kForms[code].mnemonic, mnemonic))
                 continue;
             Match m = MatchForm(code, operands);
             if (m.ok) {
