@@ -12,8 +12,10 @@
 #include "editor/commandids.h"
 #include "editor/recordclipboard.h"
 #include "penfile/clipboardforms.h"
+#include "penfile/textform.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
 
 using namespace Cmd;
 
@@ -97,6 +99,35 @@ void CVurErView::OnUpdate(CView*, int hint, CLineStyle* object)
     }
 }
 
+namespace {
+
+// The "Mapinfo Line" record when there is one, else a line style in its text form; a message and
+// nothing for anything else.
+std::unique_ptr<CLineStyle> LineStyleFromClipboard()
+{
+    if (const auto bytes = RecordFromClipboard(kLineStyleFormat)) {
+        try {
+            return LineStyleFromBytes(*bytes);
+        } catch (const CArchiveException& e) {
+            ShowMessage(ArchiveExceptionText(e), MessageKind::Error);
+            return nullptr;
+        }
+    }
+    const auto text = TextFromClipboard();
+    if (!text)
+        return nullptr;
+    TextFormParse parsed = ParseTextForm(text->toStdString(), TextFormScope::OneLineStyle);
+    if (!parsed.Ok()) {
+        const TextFormError& e = parsed.errors.front();
+        const std::string where = "line " + std::to_string(e.line) + ", column " + std::to_string(e.column);
+        ShowMessage(FormatString(Ids::IDS_PASTE_NOT_LINE_STYLE_TEXT, where, e.message), MessageKind::Error);
+        return nullptr;
+    }
+    return std::move(parsed.styles.front());
+}
+
+} // namespace
+
 bool CVurErView::HasSelection() const
 {
     return m_listBox->GetCurSel() >= 0;
@@ -110,7 +141,8 @@ std::optional<bool> CVurErView::CommandState(int id) const
     case ID_EDIT_COPY:
     case ID_EDIT_CUT: return HasSelection();
     case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxListedLineStyles;
-    case ID_EDIT_PASTE: return m_listBox->GetCount() < kMaxListedLineStyles && ClipboardHasRecord(kLineStyleFormat);
+    case ID_EDIT_PASTE:
+        return m_listBox->GetCount() < kMaxListedLineStyles && (ClipboardHasRecord(kLineStyleFormat) || ClipboardHasText());
     case ID_USER_LINE_WIDTH:
     case ID_LINE_COLOR:
     case ID_BACKGROUND_COLOR: return true;
@@ -164,8 +196,11 @@ void CVurErView::OnModify()
 
 bool CVurErView::OnCopy()
 {
-    const CLineStyle* style = m_listBox->GetItemData(m_listBox->GetCurSel());
-    return style && PutRecordOnClipboard(kLineStyleFormat, LineStyleToBytes(*style));
+    const int index = m_listBox->GetCurSel();
+    const CLineStyle* style = m_listBox->GetItemData(index);
+    return style
+        && PutRecordOnClipboard(kLineStyleFormat, LineStyleToBytes(*style),
+                                QString::fromStdString(LineStyleToText(*style, index)));
 }
 
 void CVurErView::OnCut()
@@ -177,16 +212,9 @@ void CVurErView::OnCut()
 
 void CVurErView::OnPaste()
 {
-    const auto bytes = RecordFromClipboard(kLineStyleFormat);
-    if (!bytes)
+    std::unique_ptr<CLineStyle> style = LineStyleFromClipboard();
+    if (!style)
         return;
-    std::unique_ptr<CLineStyle> style;
-    try {
-        style = LineStyleFromBytes(*bytes);
-    } catch (const CArchiveException& e) {
-        ShowMessage(ArchiveExceptionText(e), MessageKind::Error);
-        return;
-    }
     CVurErDoc* doc = GetDocument();
     CLineStyle* added = style.get();
     {

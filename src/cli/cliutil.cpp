@@ -83,6 +83,22 @@ std::optional<long> ParseCliInt(std::string_view text, long min, long max)
     return value;
 }
 
+bool ParseStyleOption(const CliArgs& args, std::optional<long>& style, std::string& error)
+{
+    const std::string* v = args.Value("--style");
+    if (!v)
+        return true;
+    style = ParseCliInt(*v, 0, 65535);
+    if (!style)
+        error = "--style wants a line style number, not " + *v;
+    return style.has_value();
+}
+
+std::string NoSuchLineStyle(long style, const std::string& path, int count)
+{
+    return "no line style " + std::to_string(style) + " in " + path + " (it has " + std::to_string(count) + ")";
+}
+
 int CliLoadResult::ExitCode() const
 {
     switch (status) {

@@ -42,6 +42,12 @@ int CliFailure(std::string_view command, std::string_view problem);
 // A whole decimal number in [min, max], nothing else.
 std::optional<long> ParseCliInt(std::string_view text, long min, long max);
 
+// The --style N option into style (left empty when not given); false, with error set, when N is
+// no line style number.
+bool ParseStyleOption(const CliArgs& args, std::optional<long>& style, std::string& error);
+// The failure for a --style beyond the file's line styles.
+std::string NoSuchLineStyle(long style, const std::string& path, int count);
+
 struct CliLoadResult {
     enum Status { Clean, Damaged, Failed };
     Status status = Failed;

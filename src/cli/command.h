@@ -10,6 +10,9 @@ struct CliCommand {
     const char* summary;   // one line for the command list
     const char* usage;     // full --help text
     int (*run)(const std::vector<std::string>& args);   // args after the command name
+    // Only commands that paint need the GUI application; the others start without it, which
+    // matters when git runs one per file version.
+    bool paints = false;
 };
 
 // Exit codes shared by every command.

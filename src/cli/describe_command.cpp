@@ -46,11 +46,8 @@ int RunDescribe(const std::vector<std::string>& args)
     if (parsed->positional.size() != 1)
         return CliUsageError(kCommand, "expected one FILE", kUsage);
     std::optional<long> only;
-    if (const std::string* v = parsed->Value("--style")) {
-        only = ParseCliInt(*v, 0, 65535);
-        if (!only)
-            return CliUsageError(kCommand, "--style wants a line style number, not " + *v, kUsage);
-    }
+    if (!ParseStyleOption(*parsed, only, error))
+        return CliUsageError(kCommand, error, kUsage);
     const std::string& path = parsed->positional[0];
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(path, doc);
@@ -58,8 +55,7 @@ int RunDescribe(const std::vector<std::string>& args)
         return load.ExitCode();
     if (only) {
         if (*only >= doc.LineStyleCount())
-            return CliFailure(kCommand, "no line style " + std::to_string(*only) + " in " + path + " (it has "
-                                            + std::to_string(doc.LineStyleCount()) + ")");
+            return CliFailure(kCommand, NoSuchLineStyle(*only, path, doc.LineStyleCount()));
         PrintLineStyle(static_cast<int>(*only), *doc.LineStyleAt(static_cast<int>(*only)));
     } else {
         for (int i = 0; i < doc.LineStyleCount(); ++i)

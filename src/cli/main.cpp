@@ -2,9 +2,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#ifdef VELMORA_CLI_FRONT
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <unistd.h>
+#else
 #include <QGuiApplication>
+#endif
 
 #include "cli/command.h"
+#include "platform/version.h"
 
 std::vector<CliCommand>& CliCommands()
 {
@@ -29,8 +41,38 @@ void PrintCommandList(std::FILE* out)
     std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const CliCommand& c : commands)
         std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
-    std::fprintf(out, "\nvelmora-cli COMMAND --help shows the options of a command.\n");
+    std::fprintf(out, "\nvelmora-cli COMMAND --help shows the options of a command;\n"
+                      "velmora-cli --version prints the version.\n");
 }
+
+#ifdef VELMORA_CLI_FRONT
+// This program's own directory, never PATH or argv[0], so nothing outside picks what runs.
+std::string OwnDirectory()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    const std::string self(path, static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/'));
+}
+
+// Runs the same command line in velmora-cli-all: beside this program in a build, in the
+// libexec directory once installed. Returns only on failure.
+int HandOver(char** argv)
+{
+    const std::string dir = OwnDirectory();
+    for (const std::string& candidate : {dir + "/velmora-cli-all", dir + "/" VELMORA_CLI_HELPER_DIR "/velmora-cli-all"}) {
+        if (access(candidate.c_str(), X_OK) == 0) {
+            execv(candidate.c_str(), argv);
+            std::fprintf(stderr, "velmora-cli: cannot run %s: %s\n", candidate.c_str(), std::strerror(errno));
+            return kExitError;
+        }
+    }
+    std::fprintf(stderr, "velmora-cli: velmora-cli-all is missing beside %s\n", dir.c_str());
+    return kExitError;
+}
+#endif
 
 } // namespace
 
@@ -40,17 +82,30 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc < 2) {
+#ifdef VELMORA_CLI_FRONT
+        return HandOver(argv);
+#endif
         PrintCommandList(stderr);
         return kExitError;
     }
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
+#ifdef VELMORA_CLI_FRONT
+        return HandOver(argv);
+#endif
         PrintCommandList(stdout);
+        return kExitOk;
+    }
+    if (name == "--version" || name == "-V") {
+        std::printf("velmora-cli %s\n", kVelmoraVersion);
         return kExitOk;
     }
     const auto& commands = CliCommands();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return name == c.name; });
     if (it == commands.end()) {
+#ifdef VELMORA_CLI_FRONT
+        return HandOver(argv);
+#endif
         std::fprintf(stderr, "velmora-cli: unknown command '%s'\n", name.c_str());
         PrintCommandList(stderr);
         return kExitError;
@@ -61,6 +116,11 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     qInstallMessageHandler(QuietQtMessages);
-    QGuiApplication app(argc, argv);
+#ifndef VELMORA_CLI_FRONT
+    if (it->paints) {
+        QGuiApplication app(argc, argv);
+        return it->run(args);
+    }
+#endif
     return it->run(args);
 }

@@ -237,4 +237,4 @@ int RunRender(const std::vector<std::string>& args)
 
 } // namespace
 
-VELMORA_CLI_COMMAND(render, "render", "draw the line styles of a pen file as a PNG or SVG picture", kUsage, RunRender)
+VELMORA_CLI_COMMAND(render, "render", "draw the line styles of a pen file as a PNG or SVG picture", kUsage, RunRender, true)

@@ -40,13 +40,15 @@ std::optional<std::vector<std::uint8_t>> RecordFromMimeData(const QMimeData* mim
     return std::nullopt;
 }
 
-bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes)
+bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes, const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
     auto* mime = new QMimeData;
     SetRecordMimeData(*mime, formatName, bytes);
+    if (!text.isEmpty())
+        mime->setText(text);
     clipboard->setMimeData(mime);
     return true;
 }
@@ -61,4 +63,20 @@ std::optional<std::vector<std::uint8_t>> RecordFromClipboard(const char* formatN
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? RecordFromMimeData(clipboard->mimeData(), formatName) : std::nullopt;
+}
+
+bool ClipboardHasText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime && mime->hasText();
+}
+
+std::optional<QString> TextFromClipboard()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    if (!mime || !mime->hasText())
+        return std::nullopt;
+    return mime->text();
 }

@@ -16,11 +16,15 @@ class QMimeData;
 QString ClipboardMimeType(const char* formatName);
 QString ClipboardWindowsMimeType(const char* formatName);
 
-// Puts bytes on the clipboard; false when there is no clipboard to put them on.
-bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes);
+// Puts bytes on the clipboard, and text beside them when given, for programs that take text
+// only; false when there is no clipboard to put them on.
+bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes, const QString& text = {});
 bool ClipboardHasRecord(const char* formatName);
 // The bytes under either name, or nothing when the clipboard holds no such record.
 std::optional<std::vector<std::uint8_t>> RecordFromClipboard(const char* formatName);
+// The clipboard's plain text, or nothing when it offers none.
+bool ClipboardHasText();
+std::optional<QString> TextFromClipboard();
 
 // The same over a mime data object (drag and drop, tests).
 void SetRecordMimeData(QMimeData& mime, const char* formatName, const std::vector<std::uint8_t>& bytes);

@@ -69,6 +69,8 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_ALL_FILES_FILTER, "All Files (*)"},
         {Ids::IDS_RECENT_FILE, "Recent File"},
         {Ids::IDS_HELP_TITLE, "Velmora Help"},
+        {Ids::IDS_PASTE_NOT_LINE_STYLE_TEXT,
+         "The text on the clipboard is not a line style in text form.\n%1: %2"},
         // Status bar panes: their texts only size them
         {32999, "R"},
         {33000, " "},

@@ -1,0 +1,152 @@
+#include <algorithm>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_runner.h"
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    ProgramRun run;
+    if (!process.waitForStarted(60000) || !process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// The command names of velmora-cli --help, in its order.
+std::vector<std::string> CommandNames(const std::string& help)
+{
+    std::vector<std::string> names;
+    bool inList = false;
+    for (const std::string& line : CliLines(help)) {
+        if (line == "Commands:") {
+            inList = true;
+        } else if (inList && line.rfind("  ", 0) == 0) {
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        } else if (inList) {
+            break;
+        }
+    }
+    return names;
+}
+
+TEST(CliConventions, VersionAndHelpOfBothPrograms)
+{
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "velmora-cli 2.0\n");
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(CommandNames(help.out), (std::vector<std::string>{"asm", "check", "convert-ticks", "describe", "disasm",
+                                                                "info", "make-sample", "new", "render", "save"}));
+    const CliRun asmHelp = RunCli({"asm", "--help"});
+    EXPECT_EQ(asmHelp.exitCode, 0);
+    EXPECT_EQ(asmHelp.out.rfind("usage: velmora-cli asm TEXT -o OUT", 0), 0u);
+    const CliRun unknown = RunCli({"disassemble", "x.pen"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(CliLines(unknown.err).front(), "velmora-cli: unknown command 'disassemble'");
+
+    // The editor answers without a display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const ProgramRun editorVersion = RunProgram(QStringLiteral(VELMORA_EDITOR_PATH), {QStringLiteral("--version")}, env);
+    EXPECT_EQ(editorVersion.exitCode, 0);
+    EXPECT_EQ(editorVersion.out, "velmora 2.0\n");
+    const ProgramRun editorHelp = RunProgram(QStringLiteral(VELMORA_EDITOR_PATH), {QStringLiteral("--help")}, env);
+    EXPECT_EQ(editorHelp.exitCode, 0);
+    EXPECT_EQ(editorHelp.out.rfind("Usage: velmora [options] [FILE...]\n", 0), 0u) << editorHelp.out;
+    EXPECT_NE(editorHelp.out.find("--version"), std::string::npos);
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const ProgramRun install = RunProgram(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(VELMORA_BUILD_DIR),
+                                                                 QStringLiteral("--prefix"), m_dir.path()});
+        ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    }
+    QString Installed(const char* path) const { return m_dir.filePath(QString::fromLatin1(path)); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(InstallTest, PutsManPagesCompletionAndMetainfoInPlace)
+{
+    for (const char* path : {"share/man/man1/velmora.1", "share/man/man1/velmora-cli.1",
+                             "share/bash-completion/completions/velmora-cli",
+                             "share/metainfo/io.github.velmora.Velmora.metainfo.xml", "share/applications/velmora.desktop",
+                             "bin/velmora", "bin/velmora-cli", "libexec/velmora/velmora-cli-all"})
+        EXPECT_TRUE(QFile::exists(Installed(path))) << path;
+
+    const ProgramRun validate = RunProgram(QStringLiteral("appstreamcli"),
+                                    {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                     Installed("share/metainfo/io.github.velmora.Velmora.metainfo.xml")});
+    EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
+
+    // The installed front end finds its helper for the commands it hands over.
+    const std::string sample = std::string(VELMORA_SOURCE_DIR) + "/res/samples/sample.pen";
+    const ProgramRun describe = RunProgram(Installed("bin/velmora-cli"), {QStringLiteral("describe"), QString::fromStdString(sample)});
+    EXPECT_EQ(describe.exitCode, 0) << describe.err;
+    EXPECT_FALSE(describe.out.empty());
+}
+
+TEST_F(InstallTest, CompletionOffersEveryCommandAndItsOptions)
+{
+    // bash-completion's helpers, reduced to what the script needs.
+    const QString script = QStringLiteral(
+        "_init_completion() { words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; cur=${words[cword]}; "
+        "prev=${words[cword-1]}; }\n"
+        "_filedir() { COMPREPLY=(FILES); }\n"
+        "complete() { :; }\n"
+        "source \"$1\"\n"
+        "ask() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _velmora_cli; echo \"${COMPREPLY[*]}\"; }\n"
+        "ask velmora-cli ''\n"
+        "ask velmora-cli dis\n"
+        "ask velmora-cli disasm --\n"
+        "ask velmora-cli asm text -o ''\n");
+    const ProgramRun run = RunProgram(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"),
+                                                        Installed("share/bash-completion/completions/velmora-cli")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = CliLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    std::vector<std::string> offered;
+    for (std::size_t start = 0; start < lines[0].size();) {
+        const std::size_t end = std::min(lines[0].find(' ', start), lines[0].size());
+        offered.push_back(lines[0].substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> expected = CommandNames(RunCli({"--help"}).out);
+    expected.push_back("--help");
+    expected.push_back("--version");
+    std::sort(offered.begin(), offered.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(lines[1], "disasm");
+    EXPECT_EQ(lines[2], "--help --style");
+    EXPECT_EQ(lines[3], "FILES");
+}
+
+} // namespace
