@@ -18,8 +18,6 @@ constexpr int kMinUserWidth = 1;
 constexpr int kMaxUserWidth = 7;
 // The gap after a piece drawn once: longer than any line a map shows.
 constexpr int kEndlessGap = 100000;
-// QGIS places no marker exactly at the line's end; the renderer draws a tick that falls there.
-constexpr double kBeforeEnd = 0.001;
 // The colour exported for "the user's colour"; QGIS recolours these layers with the symbol.
 constexpr COLORREF kUserColor = 0;
 constexpr const char* kUserWidth = "coalesce(@user_line_width, 1)";
@@ -31,18 +29,21 @@ constexpr const char* kRigidGroups
 constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
 constexpr const char* kWideDot = "a tick of no length, which a wide pen draws as a dot, is left out";
 
+// Six significant digits, as QGIS writes its numbers back: what is written reads back unchanged.
 std::string Number(double v)
 {
     if (std::fabs(v) < 5e-7)
         return "0";
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    std::string s = buf;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// A little before v, by the least that six significant digits still show.
+double JustBefore(double v)
+{
+    const double digits = v >= 1 ? std::floor(std::log10(v)) + 1 : 1;
+    return v - std::max(0.001, std::pow(10.0, digits - 6));
 }
 
 std::string ColorText(COLORREF c)
@@ -211,7 +212,9 @@ private:
         return l;
     }
 
-    void Dashes(QgisLayer& l, const std::vector<int>& pattern, int offset)
+    // Dash patterns always start with a dash where the (trimmed) line starts: QGIS's dash
+    // offset does not follow a data-defined width, and trims do.
+    void Dashes(QgisLayer& l, const std::vector<int>& pattern)
     {
         std::string text;
         for (const int v : pattern)
@@ -219,14 +222,6 @@ private:
         l.Set("use_custom_dash", "1");
         l.Set("customdash", text);
         l.Set("customdash_unit", m_unit);
-        if (offset == 0)
-            return;
-        if (!Has(QgisVersion::V3_20)) {
-            Reason(kNeedsTrims);
-            return;
-        }
-        l.Set("dash_pattern_offset", Len(offset));
-        l.Set("dash_pattern_offset_unit", m_unit);
     }
 
     void Trims(QgisLayer& l, int start, int end)
@@ -264,15 +259,12 @@ private:
     // a piece that reaches a place measured from the end is a trimmed line of its own.
     void AddOncePieces(const std::vector<PassEvent>& events)
     {
-        std::vector<std::pair<PenState, std::pair<std::size_t, Spans>>> byPen;
+        PiecesByPen byPen;
         for (const PassEvent& e : events) {
             if (e.kind != PassEvent::Piece)
                 continue;
             if (!e.from.fromEnd && !e.to.fromEnd) {
-                auto it = std::find_if(byPen.begin(), byPen.end(), [&](const auto& p) { return p.first == e.pen; });
-                if (it == byPen.end())
-                    it = byPen.insert(byPen.end(), {e.pen, {e.code, {}}});
-                it->second.second.emplace_back(std::min(e.from.d, e.to.d), std::max(e.from.d, e.to.d));
+                Collect(byPen, e, std::min(e.from.d, e.to.d), std::max(e.from.d, e.to.d));
             } else if (!e.from.fromEnd) {
                 QgisLayer l = SimpleLine(e.pen);
                 Trims(l, e.from.d, e.to.d);
@@ -281,20 +273,32 @@ private:
                 AddPieceFromEnd(e);
             }
         }
-        for (const auto& [pen, codeSpans] : byPen) {
-            const Spans spans = Merged(codeSpans.second);
-            std::vector<int> pattern;
-            for (std::size_t i = 0; i < spans.size(); ++i) {
-                pattern.push_back(spans[i].second - spans[i].first);
-                pattern.push_back(i + 1 < spans.size() ? spans[i + 1].first - spans[i].second : kEndlessGap);
-            }
-            int length = 0;
-            for (const int v : pattern)
-                length += v;
-            QgisLayer l = SimpleLine(pen);
-            Dashes(l, pattern, spans.front().first == 0 ? 0 : length - spans.front().first);
-            Emit(codeSpans.first, std::move(l));
+        for (const auto& [pen, codeSpans] : byPen)
+            AddOncePattern(pen, codeSpans.first, Merged(codeSpans.second));
+    }
+
+    using PiecesByPen = std::vector<std::pair<PenState, std::pair<std::size_t, Spans>>>;
+
+    static void Collect(PiecesByPen& byPen, const PassEvent& e, int from, int to)
+    {
+        auto it = std::find_if(byPen.begin(), byPen.end(), [&](const auto& p) { return p.first == e.pen; });
+        if (it == byPen.end())
+            it = byPen.insert(byPen.end(), {e.pen, {e.code, {}}});
+        it->second.second.emplace_back(from, to);
+    }
+
+    // Merged pieces as dashes, the last followed by a gap no line reaches.
+    void AddOncePattern(const PenState& pen, std::size_t code, const Spans& spans)
+    {
+        std::vector<int> pattern;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            pattern.push_back(spans[i].second - spans[i].first);
+            pattern.push_back(i + 1 < spans.size() ? spans[i + 1].first - spans[i].second : kEndlessGap);
         }
+        QgisLayer l = SimpleLine(pen);
+        Dashes(l, pattern);
+        Trims(l, spans.front().first, 0);
+        Emit(code, std::move(l));
     }
 
     void AddPieceFromEnd(const PassEvent& e)
@@ -314,47 +318,48 @@ private:
         Emit(e.code, std::move(g));
     }
 
-    // The repetition's pieces, one dash pattern over the period per pen, starting where the
-    // repetition starts.
+    // The repetition's pieces, one dash pattern over the period per pen, trimmed to start at the
+    // first dash of the repetition.
     void AddRepeatedPieces(const PassPlan& plan)
     {
         const int period = plan.period;
-        std::vector<std::pair<PenState, std::pair<std::size_t, Spans>>> byPen;
-        for (const PassEvent& e : plan.repeated) {
-            if (e.kind != PassEvent::Piece)
-                continue;
-            auto it = std::find_if(byPen.begin(), byPen.end(), [&](const auto& p) { return p.first == e.pen; });
-            if (it == byPen.end())
-                it = byPen.insert(byPen.end(), {e.pen, {e.code, {}}});
-            it->second.second.emplace_back(e.from.d, e.to.d);
-        }
+        PiecesByPen byPen;
+        for (const PassEvent& e : plan.repeated)
+            if (e.kind == PassEvent::Piece)
+                Collect(byPen, e, e.from.d, e.to.d);
         for (const auto& [pen, codeSpans] : byPen) {
             Spans spans = Merged(codeSpans.second);
-            // A piece that ends the period runs on into the first piece of the next one.
+            QgisLayer l = SimpleLine(pen);
+            if (spans.size() == 1 && spans[0].second - spans[0].first >= period) {
+                Trims(l, plan.start, 0);
+                Emit(codeSpans.first, std::move(l));
+                continue;
+            }
+            // A piece that ends the period runs on into the first piece of the next one; the
+            // very first round starts inside that dash, so its head is a piece of its own.
             if (spans.size() > 1 && spans.back().second >= period && spans.front().first <= 0) {
+                AddOncePattern(pen, codeSpans.first, {{plan.start, plan.start + spans.front().second}});
                 spans.front().first = spans.back().first - period;
                 spans.pop_back();
+                std::rotate(spans.begin(), spans.begin() + 1, spans.end());
+                spans.back().first += period;
+                spans.back().second += period;
             }
-            QgisLayer l = SimpleLine(pen);
-            const bool solid = spans.size() == 1 && spans[0].second - spans[0].first >= period;
-            if (!solid) {
-                std::vector<int> pattern;
-                for (std::size_t i = 0; i < spans.size(); ++i) {
-                    pattern.push_back(spans[i].second - spans[i].first);
-                    const int next = i + 1 < spans.size() ? spans[i + 1].first : spans[0].first + period;
-                    pattern.push_back(next - spans[i].second);
-                }
-                const int phase = ((spans[0].first % period) + period) % period;
-                Dashes(l, pattern, phase == 0 ? 0 : period - phase);
+            std::vector<int> pattern;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                pattern.push_back(spans[i].second - spans[i].first);
+                const int next = i + 1 < spans.size() ? spans[i + 1].first : spans[0].first + period;
+                pattern.push_back(next - spans[i].second);
             }
-            Trims(l, plan.start, 0);
+            Dashes(l, pattern);
+            Trims(l, plan.start + spans.front().first + (spans.front().first < 0 ? period : 0), 0);
             Emit(codeSpans.first, std::move(l));
         }
     }
 
     // ---- ticks, angle ticks, polygons and polylines ---------------------------------------
 
-    void Place(QgisLayer& l, const Placement& p)
+    void Place(QgisLayer& l, const Placement& p, bool beforeEnd)
     {
         static const char* const kinds[] = {"interval", "firstvertex", "lastvertex"};
         l.Set("placement", kinds[p.kind]);
@@ -362,7 +367,7 @@ private:
             l.Set("interval", Len(p.interval));
             l.Set("interval_unit", m_unit);
         }
-        l.Set("offset_along_line", Len(p.along));
+        l.Set("offset_along_line", beforeEnd ? Number(JustBefore(p.along * m_scale)) : Len(p.along));
         l.Set("offset_along_line_unit", m_unit);
         l.Set("rotate", "1");
         // The angle of the segment a mark stands on, as the renderer turns it, not an average.
@@ -378,9 +383,7 @@ private:
         l.className = className;
         l.locked = !pen.userColor;
         // A tick a repetition puts on the line's very end is drawn; QGIS leaves out a marker there.
-        if (p.kind == Placement::Interval && p.upToEnd)
-            p.along -= kBeforeEnd;
-        Place(l, p);
+        Place(l, p, p.kind == Placement::Interval && p.upToEnd);
         return l;
     }
 
@@ -505,12 +508,17 @@ private:
         const std::string lastPlace = "@l - " + Len(s.reachBeforeLast);
         switch (p.kind) {
         case Placement::Interval:
-            positions = "generate_series(" + Len(p.exactAlong) + ", " + lastPlace + ", " + Len(p.interval) + ")";
+            // A group that starts a round is not drawn where that round would start on the line's end.
+            positions = "generate_series(" + Len(p.exactAlong) + ", " + lastPlace
+                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : " - 0.001") + ", " + Len(p.interval) + ")";
             break;
         case Placement::FirstVertex:
             positions = "if(" + Len(p.exactAlong) + " <= " + lastPlace + ", array(" + Len(p.exactAlong) + "), array())";
             break;
-        case Placement::LastVertex: positions = "array(@l - " + Len(p.exactAlong) + ")"; break;
+        case Placement::LastVertex:
+            // Only on lines that reach back so far: no point of it can be found before the start.
+            positions = "if(@l >= " + Len(p.exactAlong) + ", array(@l - " + Len(p.exactAlong) + "), array())";
+            break;
         }
         std::string ring;
         for (const auto& [along, above] : s.points)
