@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAMPLE     ?= res/samples/sample.pen
 
-.PHONY: all deps build run test sanitize bench fuzz clean
+.PHONY: all deps build run test test-qgis sanitize bench fuzz clean
 
 all: build
 
@@ -25,6 +25,11 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The QGIS export under real QGIS (about 1 GB of packages, so not part of `make deps`).
+test-qgis: build
+	@scripts/install-deps --qgis
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
 
 sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)

@@ -77,8 +77,7 @@ private:
         e.pen = m_pen;
         e.code = code;
         x = to;
-        if (!(e.from == e.to))
-            m_events->push_back(e);
+        m_events->push_back(e);   // also of no length: a wide pen draws that as a dot
     }
 
     void Mark(const MarkShape& shape, LinePlace at, std::size_t code)
@@ -241,8 +240,10 @@ PassPlan PlanPass(std::span<const std::uint8_t> pass)
         plan.once = std::move(first);
         int before = sim.x.d;
         while (sim.x.d > 0) {
-            std::vector<PassEvent> more = sim.Sweep(false);
-            plan.once.insert(plan.once.end(), more.begin(), more.end());
+            // A sweep that comes back to where it was draws the same again: kept once.
+            for (const PassEvent& e : sim.Sweep(false))
+                if (std::find(plan.once.begin(), plan.once.end(), e) == plan.once.end())
+                    plan.once.push_back(e);
             if (!(sim.x.d < before))
                 break;
             before = sim.x.d;

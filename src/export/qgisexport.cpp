@@ -27,7 +27,7 @@ constexpr const char* kNeedsGenerators = "a piece measured from the line's end n
 constexpr const char* kRigidGroups
     = "polygons and polylines are drawn as rigid pictures that do not bend with the line (QGIS before 3.22)";
 constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
-constexpr const char* kWideDot = "a tick of no length, which a wide pen draws as a dot, is left out";
+constexpr const char* kWideDot = "a piece or tick of no length, which a wide pen draws as a dot, is left out";
 
 // Six significant digits, as QGIS writes its numbers back: what is written reads back unchanged.
 std::string Number(double v)
@@ -261,7 +261,7 @@ private:
     {
         PiecesByPen byPen;
         for (const PassEvent& e : events) {
-            if (e.kind != PassEvent::Piece)
+            if (e.kind != PassEvent::Piece || NoLength(e))
                 continue;
             if (!e.from.fromEnd && !e.to.fromEnd) {
                 Collect(byPen, e, std::min(e.from.d, e.to.d), std::max(e.from.d, e.to.d));
@@ -275,6 +275,16 @@ private:
         }
         for (const auto& [pen, codeSpans] : byPen)
             AddOncePattern(pen, codeSpans.first, Merged(codeSpans.second));
+    }
+
+    // QGIS draws nothing for a piece of no length; the renderer's wide pen makes a dot of it.
+    bool NoLength(const PassEvent& e)
+    {
+        if (!(e.from == e.to))
+            return false;
+        if (StaticWidth(e.pen) > 1 || WidthVaries(e.pen))
+            Reason(kWideDot);
+        return true;
     }
 
     using PiecesByPen = std::vector<std::pair<PenState, std::pair<std::size_t, Spans>>>;
@@ -325,7 +335,7 @@ private:
         const int period = plan.period;
         PiecesByPen byPen;
         for (const PassEvent& e : plan.repeated)
-            if (e.kind == PassEvent::Piece)
+            if (e.kind == PassEvent::Piece && !NoLength(e))
                 Collect(byPen, e, e.from.d, e.to.d);
         for (const auto& [pen, codeSpans] : byPen) {
             Spans spans = Merged(codeSpans.second);

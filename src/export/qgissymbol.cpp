@@ -132,5 +132,6 @@ std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols)
     w.writeEmptyElement(QStringLiteral("colorramps"));
     w.writeEndElement();
     w.writeEndDocument();
-    return text.toStdString();
+    // The writer starts its formatting with a line break.
+    return text.trimmed().toStdString() + "\n";
 }
