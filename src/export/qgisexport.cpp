@@ -1,6 +1,7 @@
 #include "export/qgisexport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -34,9 +35,9 @@ std::string Number(double v)
 {
     if (std::fabs(v) < 5e-7)
         return "0";
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(buf, end) : "0";
 }
 
 // A little before v, by the least that six significant digits still show.

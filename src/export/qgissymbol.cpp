@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <QString>
-#include <QXmlStreamWriter>
+#include <string_view>
 
 namespace {
 
@@ -24,81 +23,151 @@ void Store(std::vector<std::pair<std::string, std::string>>& list, const std::st
         it->second = std::move(value);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+// The style file is written by hand: a large pen file gives megabytes of it, and a stream writer
+// spends most of its time converting to and from QString.
+class CXmlOut {
+public:
+    explicit CXmlOut(std::string& out) : m_out(out) {}
 
-void WriteOption(QXmlStreamWriter& w, const char* name, const QString& value, const char* type)
+    void Open(const char* element)
+    {
+        Indent();
+        m_out += '<';
+        m_out += element;
+    }
+    void Attr(const char* name, std::string_view value)
+    {
+        m_out += ' ';
+        m_out += name;
+        m_out += "=\"";
+        Escape(value);
+        m_out += '"';
+    }
+    // Ends the start tag of an element with children.
+    void Begin()
+    {
+        m_out += ">\n";
+        ++m_depth;
+    }
+    void EndEmpty() { m_out += "/>\n"; }
+    void Close(const char* element)
+    {
+        --m_depth;
+        Indent();
+        m_out += "</";
+        m_out += element;
+        m_out += ">\n";
+    }
+
+private:
+    void Indent() { m_out.append(static_cast<std::size_t>(m_depth), ' '); }
+    void Escape(std::string_view text)
+    {
+        std::size_t run = 0;   // start of the characters that need no escape
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const char* entity = nullptr;
+            switch (c) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            case '\n': entity = "&#10;"; break;
+            case '\r': entity = "&#13;"; break;
+            case '\t': entity = "&#9;"; break;
+            default:
+                // Other control characters cannot appear in XML 1.0 at all.
+                if (static_cast<unsigned char>(c) >= 0x20)
+                    continue;
+                entity = "";
+            }
+            m_out.append(text.data() + run, i - run);
+            m_out += entity;
+            run = i + 1;
+        }
+        m_out.append(text.data() + run, text.size() - run);
+    }
+
+    std::string& m_out;
+    int m_depth = 0;
+};
+
+void WriteOption(CXmlOut& w, const char* name, std::string_view value, const char* type)
 {
-    w.writeEmptyElement(QStringLiteral("Option"));
-    w.writeAttribute(QStringLiteral("name"), QLatin1String(name));
-    w.writeAttribute(QStringLiteral("value"), value);
-    w.writeAttribute(QStringLiteral("type"), QLatin1String(type));
+    w.Open("Option");
+    w.Attr("name", name);
+    w.Attr("value", value);
+    w.Attr("type", type);
+    w.EndEmpty();
 }
 
-void WriteDataDefined(QXmlStreamWriter& w, const QgisLayer& layer)
+void WriteDataDefined(CXmlOut& w, const QgisLayer& layer)
 {
     if (layer.expressions.empty())
         return;
-    w.writeStartElement(QStringLiteral("data_defined_properties"));
-    w.writeStartElement(QStringLiteral("Option"));
-    w.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-    WriteOption(w, "name", QString(), "QString");
-    w.writeStartElement(QStringLiteral("Option"));
-    w.writeAttribute(QStringLiteral("name"), QStringLiteral("properties"));
-    w.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+    w.Open("data_defined_properties");
+    w.Begin();
+    w.Open("Option");
+    w.Attr("type", "Map");
+    w.Begin();
+    WriteOption(w, "name", "", "QString");
+    w.Open("Option");
+    w.Attr("name", "properties");
+    w.Attr("type", "Map");
+    w.Begin();
     for (const auto& [key, expression] : layer.expressions) {
-        w.writeStartElement(QStringLiteral("Option"));
-        w.writeAttribute(QStringLiteral("name"), Q(key));
-        w.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-        WriteOption(w, "active", QStringLiteral("true"), "bool");
-        WriteOption(w, "expression", Q(expression), "QString");
-        WriteOption(w, "type", QStringLiteral("3"), "int");   // an expression-based property
-        w.writeEndElement();
+        w.Open("Option");
+        w.Attr("name", key);
+        w.Attr("type", "Map");
+        w.Begin();
+        WriteOption(w, "active", "true", "bool");
+        WriteOption(w, "expression", expression, "QString");
+        WriteOption(w, "type", "3", "int");   // an expression-based property
+        w.Close("Option");
     }
-    w.writeEndElement();
-    WriteOption(w, "type", QStringLiteral("collection"), "QString");
-    w.writeEndElement();
-    w.writeEndElement();
+    w.Close("Option");
+    WriteOption(w, "type", "collection", "QString");
+    w.Close("Option");
+    w.Close("data_defined_properties");
 }
 
-void WriteSymbol(QXmlStreamWriter& w, const QgisSymbol& symbol);
+void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol);
 
-void WriteLayer(QXmlStreamWriter& w, const QgisLayer& layer)
+void WriteLayer(CXmlOut& w, const QgisLayer& layer)
 {
-    w.writeStartElement(QStringLiteral("layer"));
-    w.writeAttribute(QStringLiteral("class"), Q(layer.className));
-    w.writeAttribute(QStringLiteral("enabled"), QStringLiteral("1"));
-    w.writeAttribute(QStringLiteral("locked"), layer.locked ? QStringLiteral("1") : QStringLiteral("0"));
-    w.writeAttribute(QStringLiteral("pass"), QString::number(layer.pass));
-    // Both forms, as QGIS writes them: the Option map for current versions, prop for older ones.
-    w.writeStartElement(QStringLiteral("Option"));
-    w.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-    for (const auto& [key, value] : layer.props)
-        WriteOption(w, key.c_str(), Q(value), "QString");
-    w.writeEndElement();
+    w.Open("layer");
+    w.Attr("class", layer.className);
+    w.Attr("enabled", "1");
+    w.Attr("locked", layer.locked ? "1" : "0");
+    w.Attr("pass", std::to_string(layer.pass));
+    w.Begin();
+    // The prop form: every QGIS 3 reads it (newer ones also write an Option map of the same).
     for (const auto& [key, value] : layer.props) {
-        w.writeEmptyElement(QStringLiteral("prop"));
-        w.writeAttribute(QStringLiteral("k"), Q(key));
-        w.writeAttribute(QStringLiteral("v"), Q(value));
+        w.Open("prop");
+        w.Attr("k", key);
+        w.Attr("v", value);
+        w.EndEmpty();
     }
     WriteDataDefined(w, layer);
     for (const QgisSymbol& sub : layer.subSymbol)
         WriteSymbol(w, sub);
-    w.writeEndElement();
+    w.Close("layer");
 }
 
-void WriteSymbol(QXmlStreamWriter& w, const QgisSymbol& symbol)
+void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol)
 {
-    w.writeStartElement(QStringLiteral("symbol"));
-    w.writeAttribute(QStringLiteral("type"), Q(symbol.type));
-    w.writeAttribute(QStringLiteral("name"), Q(symbol.name));
-    w.writeAttribute(QStringLiteral("alpha"), QStringLiteral("1"));
-    w.writeAttribute(QStringLiteral("clip_to_extent"), QStringLiteral("1"));
-    w.writeAttribute(QStringLiteral("force_rhr"), QStringLiteral("0"));
+    w.Open("symbol");
+    w.Attr("type", symbol.type);
+    w.Attr("name", symbol.name);
+    w.Attr("alpha", "1");
+    w.Attr("clip_to_extent", "1");
+    w.Attr("force_rhr", "0");
     if (!symbol.tags.empty())
-        w.writeAttribute(QStringLiteral("tags"), Q(symbol.tags));
+        w.Attr("tags", symbol.tags);
+    w.Begin();
     for (const QgisLayer& layer : symbol.layers)
         WriteLayer(w, layer);
-    w.writeEndElement();
+    w.Close("symbol");
 }
 
 } // namespace
@@ -118,20 +187,19 @@ void QgisLayer::SetExpression(const std::string& key, std::string expression)
 
 std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols)
 {
-    QString text;
-    QXmlStreamWriter w(&text);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
-    w.writeDTD(QStringLiteral("<!DOCTYPE qgis_style>"));
-    w.writeStartElement(QStringLiteral("qgis_style"));
-    w.writeAttribute(QStringLiteral("version"), QStringLiteral("2"));
-    w.writeStartElement(QStringLiteral("symbols"));
+    std::string out = "<!DOCTYPE qgis_style>\n";
+    out.reserve(symbols.size() * 16384);
+    CXmlOut w(out);
+    w.Open("qgis_style");
+    w.Attr("version", "2");
+    w.Begin();
+    w.Open("symbols");
+    w.Begin();
     for (const QgisSymbol& symbol : symbols)
         WriteSymbol(w, symbol);
-    w.writeEndElement();
-    w.writeEmptyElement(QStringLiteral("colorramps"));
-    w.writeEndElement();
-    w.writeEndDocument();
-    // The writer starts its formatting with a line break.
-    return text.trimmed().toStdString() + "\n";
+    w.Close("symbols");
+    w.Open("colorramps");
+    w.EndEmpty();
+    w.Close("qgis_style");
+    return out;
 }

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTextBrowser>
+
+#include "app/helpwindow.h"
 
 #include "editor/commandids.h"
 #include "penfile/passcodes.h"
@@ -122,4 +125,16 @@ TEST_F(GuiTest, ExportDialogOffersTheSelectionOnlyWhenThereIsOne)
     EXPECT_TRUE(some.Request().selectedOnly);
     some.PathEdit()->setText(QStringLiteral("  /tmp/b.xml "));
     EXPECT_EQ(some.Request().path, QStringLiteral("/tmp/b.xml"));
+}
+
+TEST_F(GuiTest, ManualHasTheExportPage)
+{
+    CHelpWindow help;
+    help.Browser()->setSource(QUrl(QStringLiteral("qrc:/manual/qgis-export.html")));
+    const QString text = help.Browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("@user_line_width")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Style Manager")));
+    // The contents page links to it.
+    help.Browser()->setSource(QUrl(QStringLiteral("qrc:/manual/index.html")));
+    EXPECT_TRUE(help.Browser()->toHtml().contains(QStringLiteral("qgis-export.html")));
 }
