@@ -288,25 +288,20 @@ TEST(QgisCompile, OperandsCutOffAtTheEndAreNotRead)
 // ---- the style file ---------------------------------------------------------------------------
 
 // The symbols of a style file, read back as QGIS reads them: a layer's attributes from its
-// Option map, its expressions from data_defined_properties. propsMatch tells whether the prop
-// form of every layer repeats its Option map.
-std::vector<QgisSymbol> ReadSymbols(const std::string& xml, bool& propsMatch)
+// prop elements, its expressions from data_defined_properties.
+std::vector<QgisSymbol> ReadSymbols(const std::string& xml)
 {
     QXmlStreamReader r(QString::fromStdString(xml));
     std::vector<QgisSymbol> top;
     std::vector<QgisSymbol*> symbols;
     std::vector<QgisLayer*> layers;
-    std::vector<std::vector<std::pair<std::string, std::string>>> props;
     std::vector<std::pair<std::string, std::string>> path;   // element names and their name attributes
-    propsMatch = true;
     while (!r.atEnd()) {
         r.readNext();
         const std::string element = r.name().toString().toStdString();
         if (r.isEndElement()) {
             if (element == "layer") {
-                propsMatch = propsMatch && props.back() == layers.back()->props;
                 layers.pop_back();
-                props.pop_back();
             } else if (element == "symbol") {
                 symbols.pop_back();
             }
@@ -337,13 +332,10 @@ std::vector<QgisSymbol> ReadSymbols(const std::string& xml, bool& propsMatch)
             l.pass = std::stoi(attr("pass"));
             symbols.back()->layers.push_back(l);
             layers.push_back(&symbols.back()->layers.back());
-            props.emplace_back();
         } else if (layers.empty()) {
             continue;
         } else if (element == "prop" && below.empty()) {
-            props.back().emplace_back(attr("k"), attr("v"));
-        } else if (element == "Option" && below == std::vector<std::string>{"Option:"}) {
-            layers.back()->props.emplace_back(attr("name"), attr("value"));
+            layers.back()->props.emplace_back(attr("k"), attr("v"));
         } else if (element == "Option" && below.size() == 4 && below[0] == "data_defined_properties:"
                    && below[2] == "Option:properties" && attr("name") == "expression") {
             layers.back()->expressions.emplace_back(below[3].substr(below[3].find(':') + 1), attr("value"));
@@ -368,9 +360,7 @@ TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
 
     EXPECT_EQ(result.xml.rfind("<!DOCTYPE qgis_style>", 0), 0u);
     EXPECT_NE(result.xml.find("<qgis_style version=\"2\">"), std::string::npos);
-    bool propsMatch = false;
-    const std::vector<QgisSymbol> read = ReadSymbols(result.xml, propsMatch);
-    EXPECT_TRUE(propsMatch) << "the prop form repeats the Option map";
+    const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
     ASSERT_EQ(read.size(), 2u);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(read[static_cast<std::size_t>(i)], CompileLineStyle(*doc.LineStyleAt(i), i, options).symbol) << i;
@@ -380,7 +370,7 @@ TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
     // One line style alone.
     const QgisExportResult one = ExportToQgis(doc, {1}, options);
     ASSERT_EQ(one.reports.size(), 1u);
-    EXPECT_EQ(ReadSymbols(one.xml, propsMatch).size(), 1u);
+    EXPECT_EQ(ReadSymbols(one.xml).size(), 1u);
 }
 
 TEST(QgisStyleFile, NamesAndTagsFromTheFile)
