@@ -66,8 +66,8 @@ TEST_F(CliExportQgis, OptionsPickTheStyleNamesUnitsAndVersion)
     const std::string xml = Text(Path("one.xml"));
     EXPECT_EQ(Count(xml, "name=\"rail 1\""), 1);
     EXPECT_EQ(Count(xml, "name=\"rail 0\""), 0);
-    EXPECT_NE(xml.find("value=\"MM\""), std::string::npos);
-    EXPECT_EQ(xml.find("value=\"Pixel\""), std::string::npos);
+    EXPECT_NE(xml.find("v=\"MM\""), std::string::npos);
+    EXPECT_EQ(xml.find("v=\"Pixel\""), std::string::npos);
 
     run = RunCli({"export-qgis", in, "-o", Path("zero.xml"), "--style", "0"});
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
