@@ -387,3 +387,47 @@ TEST(QgisStyleFile, NamesAndTagsFromTheFile)
 }
 
 } // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomStyles = 60;   // every step is many times dearer under the sanitizers
+#else
+constexpr int kRandomStyles = 300;
+#endif
+
+TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
+{
+    // Passes of random bytes, codes or not, cut anywhere: every symbol keeps a layer and the
+    // file parses. Under the sanitizers this also shows that no read leaves the pass.
+    std::uint32_t state = 15;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    CPenDocument doc;
+    for (int s = 0; s < kRandomStyles; ++s) {
+        auto style = std::make_unique<CLineStyle>();
+        for (std::uint32_t p = next() % 4; p > 0; --p) {
+            CLinePass pass;
+            for (std::uint32_t n = next() % 60; n > 0; --n)
+                pass.push_back(static_cast<std::uint8_t>(next() % 4 == 0 ? next() % 256 : 1 + next() % 24));
+            style->AddPass(std::move(pass));
+        }
+        doc.AddLineStyle(std::move(style));
+    }
+    for (const QgisVersion version : {QgisVersion::V3_8, QgisVersion::V3_20, QgisVersion::V3_22}) {
+        QgisExportOptions options;
+        options.version = version;
+        const QgisExportResult result = ExportToQgis(doc, {}, options);
+        ASSERT_EQ(result.reports.size(), static_cast<std::size_t>(kRandomStyles));
+        const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kRandomStyles));
+        for (const QgisSymbol& symbol : read)
+            EXPECT_FALSE(symbol.layers.empty()) << symbol.name;
+    }
+}
+
+} // namespace
