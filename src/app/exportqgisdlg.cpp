@@ -45,7 +45,11 @@ CExportQgisDlg::CExportQgisDlg(const QgisExportRequest& defaults, int selection,
     m_version->setCurrentIndex(m_version->findData(static_cast<int>(defaults.options.version)));
 
     auto* form = new QFormLayout;
-    form->addRow(tr("&Style file:"), pathRow);
+    // A row whose field is a layout gets no buddy of its own.
+    auto* pathLabel = new QLabel(tr("&Style file:"), this);
+    pathLabel->setBuddy(m_path);
+    m_path->setMinimumWidth(320);
+    form->addRow(pathLabel, pathRow);
     form->addRow(QString(), m_selectedOnly);
     form->addRow(tr("&Units:"), m_units);
     form->addRow(tr("&QGIS version:"), m_version);
