@@ -19,6 +19,10 @@ constexpr const char* kNoteTickAtCappedEnd
     = "a tick or group right after a Draw is drawn at the line's end when the end cuts that Draw short";
 constexpr const char* kNoteOpenGroup = "a polygon or polyline group is left unfinished and never drawn";
 constexpr const char* kNoteChangingRepeat = "the repetition changes from one round to the next";
+constexpr const char* kNoteTooMany = "more than 2000 pieces and marks counted back from the end; the rest is left out";
+// Sweeps measured from the end can repeat a few marks some hundred times; a file of such passes
+// must not make a style file of gigabytes.
+constexpr std::size_t kMaxEvents = 2000;
 
 // Runs the codes of one pass as the renderer does, on a line whose length is not known: while
 // the running point is measured from the start it is taken to be on the line.
@@ -240,11 +244,18 @@ PassPlan PlanPass(std::span<const std::uint8_t> pass)
         plan.once = std::move(first);
         int before = sim.x.d;
         while (sim.x.d > 0) {
-            // A sweep that comes back to where it was draws the same again: kept once.
-            for (const PassEvent& e : sim.Sweep(false))
-                if (std::find(plan.once.begin(), plan.once.end(), e) == plan.once.end())
-                    plan.once.push_back(e);
-            if (!(sim.x.d < before))
+            std::vector<PassEvent> more = sim.Sweep(false);
+            const bool advanced = sim.x.d < before;
+            // The last sweep comes back to where it was: what it draws again is kept once.
+            for (PassEvent& e : more) {
+                if (plan.once.size() >= kMaxEvents) {
+                    sim.notes.emplace_back(kNoteTooMany);
+                    break;
+                }
+                if (advanced || std::find(plan.once.begin(), plan.once.end(), e) == plan.once.end())
+                    plan.once.push_back(std::move(e));
+            }
+            if (!advanced || plan.once.size() >= kMaxEvents)
                 break;
             before = sim.x.d;
         }

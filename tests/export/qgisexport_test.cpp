@@ -6,6 +6,7 @@
 
 #include "export/qgisexport.h"
 #include "penfile/linestyle.h"
+#include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
 
 namespace {
@@ -428,6 +429,28 @@ TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
         for (const QgisSymbol& symbol : read)
             EXPECT_FALSE(symbol.layers.empty()) << symbol.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(QgisCompile, SweepsFromTheEndAreBounded)
+{
+    // From 255 before the end, each sweep steps one unit and draws a hundred ticks: some 25000.
+    Bytes pass = {PassCode::SkipToEndShort, 255, PassCode::Loop, PassCode::Skip, 1};
+    while (pass.size() + 2 <= kMaxPassBytes)
+        pass.insert(pass.end(), {PassCode::TickMark, 0x11});
+    const QgisCompiledStyle out = Compile({pass});
+    EXPECT_FALSE(out.report.Exact());
+    EXPECT_NE(out.report.Line().find("left out"), std::string::npos);
+    EXPECT_LE(out.symbol.layers.size(), 2000u);
+    // A short run is kept whole: ticks 6, 4 and 2 before the end, and on it.
+    const QgisCompiledStyle few = Compile({{24, 8, 5, 3, 2, 4, 0x11}});
+    EXPECT_TRUE(few.report.Exact());
+    ASSERT_EQ(few.symbol.layers.size(), 4u);
+    EXPECT_EQ(few.symbol.layers[2].Prop("offset_along_line"), "2");
+    EXPECT_EQ(few.symbol.layers[3].Prop("offset_along_line"), "0");
 }
 
 } // namespace
