@@ -16,6 +16,9 @@ const std::string& Lookup(const std::vector<std::pair<std::string, std::string>>
 
 void Store(std::vector<std::pair<std::string, std::string>>& list, const std::string& key, std::string value)
 {
+    // A layer has some fifteen attributes: one allocation for them, not five.
+    if (list.capacity() == 0)
+        list.reserve(16);
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& kv) { return kv.first == key; });
     if (it == list.end())
         list.emplace_back(key, std::move(value));
