@@ -68,25 +68,21 @@ private:
     {
         std::size_t run = 0;   // start of the characters that need no escape
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            const char* entity = nullptr;
-            switch (c) {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '"': entity = "&quot;"; break;
-            case '\n': entity = "&#10;"; break;
-            case '\r': entity = "&#13;"; break;
-            case '\t': entity = "&#9;"; break;
-            default:
-                // Other control characters cannot appear in XML 1.0 at all.
-                if (static_cast<unsigned char>(c) >= 0x20)
-                    continue;
-                entity = "";
-            }
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+                continue;
             m_out.append(text.data() + run, i - run);
-            m_out += entity;
             run = i + 1;
+            switch (c) {
+            case '&': m_out += "&amp;"; break;
+            case '<': m_out += "&lt;"; break;
+            case '>': m_out += "&gt;"; break;
+            case '"': m_out += "&quot;"; break;
+            case '\n': m_out += "&#10;"; break;
+            case '\r': m_out += "&#13;"; break;
+            case '\t': m_out += "&#9;"; break;
+            default: break;   // other control characters cannot appear in XML 1.0 at all
+            }
         }
         m_out.append(text.data() + run, text.size() - run);
     }
@@ -191,7 +187,7 @@ void QgisLayer::SetExpression(const std::string& key, std::string expression)
 std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols)
 {
     std::string out = "<!DOCTYPE qgis_style>\n";
-    out.reserve(symbols.size() * 16384);
+    out.reserve(symbols.size() * 24576);
     CXmlOut w(out);
     w.Open("qgis_style");
     w.Attr("version", "2");
