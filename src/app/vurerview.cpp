@@ -239,6 +239,13 @@ void CVurErView::OnExportQgis()
         = m_exportAsk ? m_exportAsk(defaults, selection) : CExportQgisDlg::Ask(defaults, selection, window());
     if (!request || request->path.isEmpty())
         return;
+    if (!doc->GetPathName().isEmpty() && QFileInfo(request->path).canonicalFilePath() == pen.canonicalFilePath()) {
+        ShowMessage(tr("%1 is the pen file itself; choose another name for the style file.")
+                        .arg(QDir::toNativeSeparators(request->path))
+                        .toStdString(),
+                    MessageKind::Error);
+        return;
+    }
     std::vector<int> numbers;
     if (request->selectedOnly && selection >= 0)
         numbers.push_back(selection);

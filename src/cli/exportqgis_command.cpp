@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include <QFileInfo>
+
 #include "cli/cliutil.h"
 #include "cli/command.h"
 #include "export/qgisexport.h"
@@ -70,6 +72,10 @@ int RunExportQgis(const std::vector<std::string>& args)
             return CliUsageError(kCommand, "--style wants a line style number, not " + *v, kUsage);
     }
 
+    // A slip of the keyboard must not replace the pen file by its export.
+    const QFileInfo inInfo(QString::fromStdString(in));
+    if (inInfo.exists() && inInfo.canonicalFilePath() == QFileInfo(QString::fromStdString(*out)).canonicalFilePath())
+        return CliFailure(kCommand, "STYLE.xml is the pen file itself: " + *out);
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(in, doc);
     if (load.status == CliLoadResult::Failed)

@@ -84,6 +84,7 @@ TEST_F(CliExportQgis, ErrorsWriteNothing)
         {"export-qgis", in, "-o", out, "--qgis-version", "3.16"},
         {"export-qgis", Path("missing.pen"), "-o", out},
         {"export-qgis", in, "-o", Path("no/such/dir/style.xml")},
+        {"export-qgis", in, "-o", in},
     };
     for (const auto& args : bad) {
         const CliRun run = RunCli(args);
@@ -91,6 +92,7 @@ TEST_F(CliExportQgis, ErrorsWriteNothing)
         EXPECT_FALSE(run.err.empty()) << args.back();
     }
     EXPECT_TRUE(ReadTestFile(out).empty()) << "nothing written";
+    EXPECT_EQ(ReadTestFile(in), kNewDocument) << "the pen file is never replaced by its export";
 }
 
 TEST_F(CliExportQgis, DamagedFileIsExportedAsLoadedWithItsMessage)

@@ -138,3 +138,27 @@ TEST_F(GuiTest, ManualHasTheExportPage)
     help.Browser()->setSource(QUrl(QStringLiteral("qrc:/manual/index.html")));
     EXPECT_TRUE(help.Browser()->toHtml().contains(QStringLiteral("qgis-export.html")));
 }
+
+TEST_F(GuiTest, ExportNeverReplacesThePenFile)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    m_nextFileName = TempPath("roads.pen");
+    ASSERT_TRUE(Run(ID_FILE_SAVE));
+    const QString saved = FileText(m_nextFileName);
+    ASSERT_FALSE(saved.isEmpty());
+    QgisExportRequest defaults;
+    PenList()->SetExportDialogs(
+        [&](const QgisExportRequest& d, int) {
+            defaults = d;
+            QgisExportRequest r = d;
+            r.path = m_nextFileName;
+            return std::optional<QgisExportRequest>(r);
+        },
+        [](const QString&, const QString&) { ADD_FAILURE() << "nothing is written, no report"; });
+    ASSERT_TRUE(Run(ID_FILE_EXPORT_QGIS));
+    EXPECT_EQ(defaults.path, TempPath("roads.xml"));
+    EXPECT_EQ(defaults.options.prefix, "roads_");
+    EXPECT_EQ(FileText(m_nextFileName), saved);
+    ASSERT_EQ(m_sink.messages.size(), 1u);
+    EXPECT_NE(m_sink.messages[0].find("is the pen file itself"), std::string::npos);
+}
