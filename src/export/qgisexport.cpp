@@ -363,7 +363,7 @@ private:
                 pattern.push_back(next - spans[i].second);
             }
             Dashes(l, pattern);
-            Trims(l, plan.start + spans.front().first + (spans.front().first < 0 ? period : 0), 0);
+            Trims(l, plan.start + spans.front().first, 0);
             Emit(codeSpans.first, std::move(l));
         }
     }
