@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAMPLE     ?= res/samples/sample.pen
 
-.PHONY: all deps build run test test-qgis sanitize bench fuzz clean
+.PHONY: all deps build run test sanitize bench fuzz clean
 
 all: build
 
@@ -27,6 +27,7 @@ test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The QGIS export under real QGIS (about 1 GB of packages, so not part of `make deps`).
+.PHONY: test-qgis
 test-qgis: build
 	@scripts/install-deps --qgis
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
