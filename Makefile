@@ -28,6 +28,12 @@ run: build
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The QGIS export under real QGIS (about 1 GB of packages, so not part of `make deps`).
+.PHONY: test-qgis
+test-qgis: build
+	@scripts/install-deps --qgis
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
+
 sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)

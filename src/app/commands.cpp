@@ -18,6 +18,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_FILE_CLOSE, "&Close", nullptr},
     {ID_FILE_SAVE, "&Save\tCtrl+S", "save"},
     {ID_FILE_SAVE_AS, "Save &As...", nullptr},
+    {ID_FILE_EXPORT_QGIS, "Export to QGIS...", nullptr},
     {ID_APP_EXIT, "E&xit", nullptr},
     {ID_EDIT_CUT, "Cu&t\tCtrl+X", "cut"},
     {ID_EDIT_COPY, "&Copy\tCtrl+C", "copy"},
@@ -107,8 +108,8 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
         {IDR_PENTYPE,
          {
              {"&File",
-              {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, S, MenuItem::kRecentFiles, S,
-               ID_APP_EXIT}},
+              {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, S, ID_FILE_EXPORT_QGIS, S,
+               MenuItem::kRecentFiles, S, ID_APP_EXIT}},
              {"&Edit",
               {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S, ID_CHECK_STRUCTURE, ID_CONVERT_TICKS, S,
                ID_EDIT_NEW_LINE_STYLE, S, ID_EDIT_MODIFY}},

@@ -1,6 +1,8 @@
 #include "app/vurerview.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -145,7 +147,8 @@ std::optional<bool> CVurErView::CommandState(int id) const
         return m_listBox->GetCount() < kMaxListedLineStyles && (ClipboardHasRecord(kLineStyleFormat) || ClipboardHasText());
     case ID_USER_LINE_WIDTH:
     case ID_LINE_COLOR:
-    case ID_BACKGROUND_COLOR: return true;
+    case ID_BACKGROUND_COLOR:
+    case ID_FILE_EXPORT_QGIS: return true;
     default: return std::nullopt;
     }
 }
@@ -162,6 +165,7 @@ void CVurErView::OnCommand(int id)
     case ID_USER_LINE_WIDTH: OnLineWidth(); break;
     case ID_LINE_COLOR: OnLineColor(); break;
     case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
+    case ID_FILE_EXPORT_QGIS: OnExportQgis(); break;
     default: break;
     }
 }
@@ -269,4 +273,55 @@ void CVurErView::MoveLineStyle(int from, int to)
         doc->MoveLineStyle(from, to);
     }
     m_listBox->SetCurSel(to);
+}
+
+void CVurErView::OnExportQgis()
+{
+    CVurErDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    // Named after the pen file, beside it; a new document after its title, in the current folder.
+    const QFileInfo pen(doc->GetPathName().isEmpty() ? QDir::current().filePath(doc->GetTitle() + QStringLiteral(".pen"))
+                                                     : doc->GetPathName());
+    QgisExportRequest defaults;
+    defaults.path = pen.dir().filePath(pen.completeBaseName() + QStringLiteral(".xml"));
+    defaults.options.prefix = DefaultQgisPrefix(pen.filePath().toStdString());
+    defaults.options.tag = QgisTagFor(pen.filePath().toStdString());
+    const int selection = m_listBox->GetCurSel();
+    const std::optional<QgisExportRequest> request
+        = m_exportAsk ? m_exportAsk(defaults, selection) : CExportQgisDlg::Ask(defaults, selection, window());
+    if (!request || request->path.isEmpty())
+        return;
+    if (!doc->GetPathName().isEmpty() && QFileInfo(request->path).canonicalFilePath() == pen.canonicalFilePath()) {
+        ShowMessage(tr("%1 is the pen file itself; choose another name for the style file.")
+                        .arg(QDir::toNativeSeparators(request->path))
+                        .toStdString(),
+                    MessageKind::Error);
+        return;
+    }
+    std::vector<int> numbers;
+    if (request->selectedOnly && selection >= 0)
+        numbers.push_back(selection);
+    const QgisExportResult result = ExportToQgis(*doc, numbers, request->options);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(result.xml.data());
+    const FileResult written = WriteFileAtomically(request->path.toStdString(), std::span(data, result.xml.size()));
+    if (!written.ok) {
+        ShowMessage(written.message, MessageKind::Error);
+        return;
+    }
+    int exact = 0;
+    QString report;
+    for (const QgisStyleReport& r : result.reports) {
+        exact += r.Exact() ? 1 : 0;
+        report += QString::fromStdString(r.Line()) + QLatin1Char('\n');
+    }
+    const QString summary = tr("%1 line styles written to %2: %3 exact, %4 approximate.")
+                                .arg(result.reports.size())
+                                .arg(QDir::toNativeSeparators(request->path))
+                                .arg(exact)
+                                .arg(static_cast<int>(result.reports.size()) - exact);
+    if (m_exportReport)
+        m_exportReport(summary, report);
+    else
+        CExportReportDlg::Show(summary, report, window());
 }

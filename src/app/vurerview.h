@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "app/exportqgisdlg.h"
 #include "editor/view.h"
 #include "platform/geometry.h"
 
@@ -37,6 +40,16 @@ public:
     void OnLineColor();
     void OnBackgroundColor();
     void MoveLineStyle(int from, int to);
+    // File > Export to QGIS...: the options, the style file written whole, then the report.
+    void OnExportQgis();
+    // Tests answer the dialogs instead: ask gets the defaults and the selected line style (-1: none).
+    using ExportAsk = std::function<std::optional<QgisExportRequest>(const QgisExportRequest& defaults, int selection)>;
+    using ExportReport = std::function<void(const QString& summary, const QString& report)>;
+    void SetExportDialogs(ExportAsk ask, ExportReport report)
+    {
+        m_exportAsk = std::move(ask);
+        m_exportReport = std::move(report);
+    }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -46,4 +59,6 @@ private:
     bool HasSelection() const;
 
     CLineStyleListBox* m_listBox;
+    ExportAsk m_exportAsk;
+    ExportReport m_exportReport;
 };

@@ -12,6 +12,7 @@ inline constexpr int ID_FILE_MRU_FILE1 = 57616;
 inline constexpr int kRecentFileCount = 4;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_FILE_EXPORT_QGIS = 33200;   // the line styles as QGIS line symbols
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;

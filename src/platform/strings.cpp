@@ -80,6 +80,7 @@ const std::unordered_map<int, std::string>& Table()
         {57602, "Close the active document\nClose"},
         {57603, "Save the active document\nSave"},
         {57604, "Save the active document with a new name\nSave As"},
+        {33200, "Export the line styles as QGIS line symbols\nExport to QGIS"},
         {57616, "Open this document"},
         {57617, "Open this document"},
         {57618, "Open this document"},

@@ -1,6 +1,6 @@
 // The layers of the program include one way only: platform <- penfile <- design <- check <-
-// editor (with the check's dialogs) <- app; the command-line tool uses the core alone, and the
-// core knows no widgets.
+// editor (with the check's dialogs) <- app; the QGIS export stands beside the check, on the
+// pass bytes alone; the command-line tool uses the core alone, and the core knows no widgets.
 
 #include <filesystem>
 #include <fstream>
@@ -19,13 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCoreTop = 3;   // platform, penfile, design, check without its dialogs
+constexpr int kCoreTop = 3;   // platform, penfile, design, check without its dialogs, export
 
 // The level of a path below src/ ("design/layer.h"); nothing for a path outside the layers.
 std::optional<int> LevelOf(const std::string& path)
 {
     static const std::map<std::string, int> kLevels = {{"platform", 0}, {"penfile", 1}, {"design", 2},
-                                                       {"check", 3},    {"editor", 4},  {"app", 5}};
+                                                       {"check", 3},    {"export", 3},  {"editor", 4},  {"app", 5}};
     if (path.rfind("check/ui/", 0) == 0)
         return 4;
     const auto slash = path.find('/');

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A QGIS symbol as its style file holds it: layers of a class with their attributes, expressions
+// for data-defined attributes, and a sub-symbol for the layers that draw through one.
+
+struct QgisLayer;
+
+struct QgisSymbol {
+    std::string type;   // "line", "marker" or "fill"
+    std::string name;
+    std::string tags;
+    std::vector<QgisLayer> layers;
+
+    bool operator==(const QgisSymbol&) const;
+};
+
+struct QgisLayer {
+    std::string className;
+    bool locked = false;
+    int pass = 0;
+    std::vector<std::pair<std::string, std::string>> props;         // in the order written
+    std::vector<std::pair<std::string, std::string>> expressions;   // data-defined key, expression
+    std::vector<QgisSymbol> subSymbol;                              // none or one
+
+    // The attribute's value; "" when it is not set.
+    const std::string& Prop(const std::string& key) const;
+    // Sets the attribute, replacing an earlier value.
+    void Set(const std::string& key, std::string value);
+    const std::string& Expression(const std::string& key) const;
+    void SetExpression(const std::string& key, std::string expression);
+
+    bool operator==(const QgisLayer&) const = default;
+};
+
+// The whole style file, as QGIS's Style Manager imports it.
+std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols);
+

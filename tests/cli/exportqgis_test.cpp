@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "cli/command.h"
+#include "cli_runner.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Line styles 0 and 1 empty, 2 a solid line.
+const Bytes kNewDocument = {'P', 'E', 'N', '2', 26, 0, 3, 0, 14, 0, 17, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 1, 0};
+// Line style 0 the solid line; line style 1 ticks right after a Draw (approximate at the line's end).
+const Bytes kOneApproximate = {'P', 'E', 'N', '2', 0, 0, 2, 0, 12, 0, 18, 0, 1, 0, 0, 2, 1, 0,
+                               1, 0, 0, 7, 2, 8, 4, 0x33, 3, 4, 0};
+// Line style 0 dashes; line style 1 points past the end of the file.
+const Bytes kDamaged = {'P', 'E', 'N', '2', 0, 0, 2, 0, 12, 0, 99, 0, 1, 0, 0, 5, 2, 5, 3, 5, 0};
+
+class CliExportQgis : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return m_dir.path().toStdString() + "/" + name; }
+    std::string Input(const Bytes& bytes, const char* name = "roads.pen") const
+    {
+        const std::string path = Path(name);
+        WriteTestFile(path, bytes);
+        return path;
+    }
+    static std::string Text(const std::string& path)
+    {
+        const Bytes b = ReadTestFile(path);
+        return std::string(b.begin(), b.end());
+    }
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CliExportQgis, WritesEverySymbolAndReportsEachStyle)
+{
+    const std::string in = Input(kNewDocument);
+    const CliRun run = RunCli({"export-qgis", in, "-o", Path("style.xml")});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(CliLines(run.out), (std::vector<std::string>{"roads_0 (line style 0): exact", "roads_1 (line style 1): exact",
+                                                           "roads_2 (line style 2): exact"}));
+    const std::string xml = Text(Path("style.xml"));
+    EXPECT_EQ(Count(xml, "<symbol type=\"line\""), 3);
+    EXPECT_NE(xml.find("name=\"roads_2\""), std::string::npos);
+    EXPECT_NE(xml.find("tags=\"roads.pen\""), std::string::npos);
+}
+
+TEST_F(CliExportQgis, OptionsPickTheStyleNamesUnitsAndVersion)
+{
+    const std::string in = Input(kOneApproximate);
+    CliRun run = RunCli({"export-qgis", in, "-o", Path("one.xml"), "--style", "1", "--prefix", "rail ", "--units", "mm",
+                         "--qgis-version", "3.20"});
+    EXPECT_EQ(run.exitCode, kExitFindings) << run.err;
+    ASSERT_EQ(CliLines(run.out).size(), 1u);
+    EXPECT_EQ(CliLines(run.out)[0].rfind("rail 1 (line style 1): approximate: pass 1: ", 0), 0u) << run.out;
+    const std::string xml = Text(Path("one.xml"));
+    EXPECT_EQ(Count(xml, "name=\"rail 1\""), 1);
+    EXPECT_EQ(Count(xml, "name=\"rail 0\""), 0);
+    EXPECT_NE(xml.find("v=\"MM\""), std::string::npos);
+    EXPECT_EQ(xml.find("v=\"Pixel\""), std::string::npos);
+
+    run = RunCli({"export-qgis", in, "-o", Path("zero.xml"), "--style", "0"});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+}
+
+TEST_F(CliExportQgis, ErrorsWriteNothing)
+{
+    const std::string in = Input(kNewDocument);
+    const std::string out = Path("style.xml");
+    const std::vector<std::vector<std::string>> bad = {
+        {"export-qgis", in},
+        {"export-qgis", in, "-o", out, "--style", "3"},
+        {"export-qgis", in, "-o", out, "--units", "inch"},
+        {"export-qgis", in, "-o", out, "--qgis-version", "3.16"},
+        {"export-qgis", Path("missing.pen"), "-o", out},
+        {"export-qgis", in, "-o", Path("no/such/dir/style.xml")},
+        {"export-qgis", in, "-o", in},
+    };
+    for (const auto& args : bad) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, kExitError) << args.back();
+        EXPECT_FALSE(run.err.empty()) << args.back();
+    }
+    EXPECT_TRUE(ReadTestFile(out).empty()) << "nothing written";
+    EXPECT_EQ(ReadTestFile(in), kNewDocument) << "the pen file is never replaced by its export";
+}
+
+TEST_F(CliExportQgis, DamagedFileIsExportedAsLoadedWithItsMessage)
+{
+    const CliRun run = RunCli({"export-qgis", Input(kDamaged), "-o", Path("style.xml")});
+    EXPECT_EQ(run.exitCode, kExitFindings);
+    EXPECT_EQ(CliLines(run.err), std::vector<std::string>{"Pen 1 has wrong offset: 63"});
+    EXPECT_EQ(CliLines(run.out).size(), 2u);
+    EXPECT_EQ(Count(Text(Path("style.xml")), "<symbol type=\"line\""), 2);
+}
+
+} // namespace

@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QXmlStreamReader>
+
+#include "export/qgisexport.h"
+#include "penfile/linestyle.h"
+#include "penfile/passcodes.h"
+#include "penfile/pendocument.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Attrs = std::map<std::string, std::string>;
+
+CLineStyle StyleOf(std::initializer_list<Bytes> passes)
+{
+    CLineStyle style;
+    for (const Bytes& p : passes)
+        style.AddPass(CLinePass(p.begin(), p.end()));
+    return style;
+}
+
+QgisCompiledStyle Compile(std::initializer_list<Bytes> passes, QgisExportOptions options = {})
+{
+    return CompileLineStyle(StyleOf(passes), 7, options);
+}
+
+// What a layer must have: its class, the attributes that matter here (others may be present),
+// and its data-defined expressions. "-" as a value: the attribute must be absent.
+struct Want {
+    std::string className;
+    Attrs attrs;
+    Attrs expressions = {};
+};
+
+void ExpectLayer(const QgisLayer& layer, const Want& want, const std::string& where)
+{
+    EXPECT_EQ(layer.className, want.className) << where;
+    for (const auto& [key, value] : want.attrs) {
+        if (value == "-")
+            EXPECT_EQ(layer.Prop(key), "") << where << " " << key;
+        else
+            EXPECT_EQ(layer.Prop(key), value) << where << " " << key;
+    }
+    for (const auto& [key, value] : want.expressions)
+        EXPECT_EQ(layer.Expression(key), value) << where << " " << key;
+}
+
+struct LayerCase {
+    const char* what;
+    Bytes pass;
+    std::vector<Want> layers;
+};
+
+const std::string kW = "coalesce(@user_line_width, 1)";
+
+// One pass each; the layers it must compile into, in order. All of these map exactly.
+const std::vector<LayerCase> kExactCases = {
+    {"dash and gap", {2, 8, 3, 4},
+     {{"SimpleLine", {{"use_custom_dash", "1"}, {"customdash", "8;4"}, {"trim_distance_start", "-"},
+                      {"dash_pattern_offset", "-"}, {"capstyle", "flat"}, {"line_width", "1"}},
+       {{"outlineWidth", kW}}}}},
+    {"a first dash before the loop", {2, 10, 5, 2, 3, 3, 3},
+     {{"SimpleLine", {{"customdash", "10;100000"}, {"trim_distance_start", "-"}}},
+      {"SimpleLine", {{"customdash", "3;3"}, {"trim_distance_start", "10"}}}}},
+    {"a skip before the loop trims the repetition", {3, 5, 5, 2, 4, 3, 4},
+     {{"SimpleLine", {{"customdash", "4;4"}, {"trim_distance_start", "5"}, {"trim_distance_end", "0"}}}}},
+    {"a gap first starts the pattern at its dash", {3, 4, 2, 8},
+     {{"SimpleLine", {{"customdash", "8;4"}, {"trim_distance_start", "4"}}}}},
+    {"draw to end", {1},
+     {{"SimpleLine", {{"use_custom_dash", "-"}, {"line_style", "solid"}, {"line_color", "0,0,0,255"}},
+       {{"outlineWidth", kW}, {"capStyle", "CASE WHEN " + kW + " <= 1 THEN 'flat' WHEN " + kW
+                                              + " <= 3 THEN 'square' ELSE 'round' END"}}}}},
+    {"draw to end short, ticks before and on the end", {23, 6, 4, 0x22, 3, 6, 4, 0x22},
+     {{"SimpleLine", {{"trim_distance_start", "0"}, {"trim_distance_end", "6"}}},
+      {"HashLine", {{"placement", "lastvertex"}, {"offset_along_line", "6"}, {"hash_length", "4"}}},
+      {"HashLine", {{"placement", "lastvertex"}, {"offset_along_line", "0"}}}}},
+    {"ticks at the end of every round reach the line's end", {3, 10, 4, 0x33},
+     {{"HashLine", {{"placement", "interval"}, {"interval", "10"}, {"offset_along_line", "9.999"},
+                    {"hash_length", "6"}, {"rotate", "1"}, {"average_angle_length", "0"}}}}},
+    {"ticks at the start of a round stop before the end", {4, 0x33, 3, 10},
+     {{"HashLine", {{"interval", "10"}, {"offset_along_line", "0"}}}}},
+    {"a single tick", {4, 0x21},
+     {{"MarkerLine", {{"placement", "firstvertex"}, {"offset_along_line", "0"}}}}},
+    {"unequal tick halves", {3, 10, 4, 0x15},
+     {{"MarkerLine", {{"interval", "10"}, {"offset_along_line", "9.999"}}}}},
+    {"own colour and width", {7, 255, 0, 0, 6, 2, 5, 2, 8, 3, 4},
+     {{"SimpleLine", {{"line_color", "255,0,0,255"}, {"line_width", "2"}, {"capstyle", "square"}, {"customdash", "8;4"}},
+       {{"outlineWidth", ""}}}}},
+    {"user width plus", {10, 2, 2, 6, 3, 3},
+     {{"SimpleLine", {{"line_width", "3"}, {"capstyle", "square"}}, {{"outlineWidth", kW + " + 2"}}}}},
+    {"user width kept at a minimum", {9, 11, 3, 2, 10, 3, 2},
+     {{"SimpleLine", {{"line_width", "3"}}, {{"outlineWidth", "max(3, " + kW + ")"}}}}},
+    {"pen colours inside the round: one pattern each", {7, 255, 0, 0, 2, 5, 7, 0, 0, 255, 2, 5, 3, 5},
+     {{"SimpleLine", {{"line_color", "255,0,0,255"}, {"customdash", "5;10"}, {"trim_distance_start", "-"}}},
+      {"SimpleLine", {{"line_color", "0,0,255,255"}, {"customdash", "5;10"}, {"trim_distance_start", "5"}}}}},
+    {"a colour set after the first dash", {2, 5, 7, 255, 0, 0, 3, 5},
+     {{"SimpleLine", {{"line_color", "0,0,0,255"}, {"customdash", "5;100000"}}},
+      {"SimpleLine", {{"line_color", "255,0,0,255"}, {"customdash", "5;5"}, {"trim_distance_start", "10"}}}}},
+    {"a dash across the round's end", {2, 3, 3, 4, 2, 3},
+     {{"SimpleLine", {{"customdash", "3;100000"}, {"trim_distance_start", "-"}}},
+      {"SimpleLine", {{"customdash", "6;4"}, {"trim_distance_start", "7"}}}}},
+    {"a piece from the end", {24, 20, 2, 10},
+     {{"GeometryGenerator",
+       {{"SymbolType", "Line"}, {"units", "Pixel"},
+        {"geometryModifier", "line_substring($geometry, length($geometry) - 20, length($geometry) - 10)"}}}}},
+};
+
+TEST(QgisCompile, PassesGiveTheirLayers)
+{
+    for (const LayerCase& c : kExactCases) {
+        const QgisCompiledStyle out = Compile({c.pass});
+        EXPECT_TRUE(out.report.Exact()) << c.what << ": " << out.report.Line();
+        ASSERT_EQ(out.symbol.layers.size(), c.layers.size()) << c.what;
+        for (std::size_t i = 0; i < c.layers.size(); ++i)
+            ExpectLayer(out.symbol.layers[i], c.layers[i], std::string(c.what) + ", layer " + std::to_string(i));
+    }
+}
+
+TEST(QgisCompile, TicksAndAngleTicksAsMarkers)
+{
+    const auto marker = [](const Bytes& pass) {
+        const QgisCompiledStyle out = Compile({pass});
+        EXPECT_TRUE(out.report.Exact());
+        EXPECT_EQ(out.symbol.layers.at(0).className, "MarkerLine");
+        return out.symbol.layers.at(0).subSymbol.at(0);
+    };
+    const QgisSymbol asym = marker({3, 10, 4, 0x15});   // 5 above, 1 below
+    ASSERT_EQ(asym.layers.size(), 1u);
+    ExpectLayer(asym.layers[0], {"SimpleMarker", {{"name", "line"}, {"size", "6"}, {"offset", "0,-2"}}}, "tick");
+
+    ExpectLayer(marker({13, 0x33, 3, 10}).layers.at(0),
+                {"SimpleMarker", {{"name", "arrowhead"}, {"size", "6"}, {"angle", "180"}}}, "'<'");
+    ExpectLayer(marker({14, 0x22, 3, 8}).layers.at(0),
+                {"SimpleMarker", {{"name", "arrowhead"}, {"size", "4"}, {"angle", "0"}}}, "'>'");
+    // Arms of 1 and 2: each a stroke from the point to its end, turned from the upright.
+    const QgisSymbol arms = marker({13, 0x21, 3, 10});
+    ASSERT_EQ(arms.layers.size(), 2u);
+    ExpectLayer(arms.layers[0], {"SimpleMarker", {{"name", "line"}, {"size", "1.41421"}, {"angle", "225"}, {"offset", "0,0.707107"}}},
+                "arm up");
+    ExpectLayer(arms.layers[1], {"SimpleMarker", {{"name", "line"}, {"size", "2.82843"}, {"angle", "315"}, {"offset", "0,1.41421"}}},
+                "arm down");
+}
+
+TEST(QgisCompile, UserColourUnlockedOwnColourLocked)
+{
+    // Ticks in the user colour over an own-coloured line, then a polygon with a user pen and an own brush.
+    const QgisCompiledStyle out = Compile({{7, 255, 0, 0, 1}, {3, 10, 4, 0x33}, {20, 0, 0, 255, 16, 1, 2, 4, 17, 10, 2, 4}});
+    ASSERT_EQ(out.symbol.layers.size(), 3u);
+    EXPECT_TRUE(out.symbol.layers[0].locked);
+    EXPECT_FALSE(out.symbol.layers[1].locked);
+    EXPECT_FALSE(out.symbol.layers[1].subSymbol.at(0).layers.at(0).locked);
+    const QgisLayer& polygon = out.symbol.layers[2];
+    EXPECT_FALSE(polygon.locked) << "its outline follows the symbol's colour";
+    const QgisSymbol& fill = polygon.subSymbol.at(0);
+    ASSERT_EQ(fill.layers.size(), 2u);
+    ExpectLayer(fill.layers[0], {"SimpleFill", {{"color", "0,0,255,255"}, {"outline_style", "no"}}}, "fill");
+    EXPECT_TRUE(fill.layers[0].locked);
+    EXPECT_EQ(fill.layers[1].className, "SimpleLine");
+    EXPECT_FALSE(fill.layers[1].locked);
+    // Passes keep their number for QGIS's symbol levels.
+    EXPECT_EQ(out.symbol.layers[0].pass, 0);
+    EXPECT_EQ(out.symbol.layers[2].pass, 2);
+}
+
+TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
+{
+    // Unfilled rectangles 10 long, 2 above to 2 below, one after the other.
+    const QgisCompiledStyle out = Compile({{22, 16, 1, 2, 4, 17, 10, 2, 4}});
+    EXPECT_TRUE(out.report.Exact());
+    ASSERT_EQ(out.symbol.layers.size(), 1u);
+    const QgisLayer& g = out.symbol.layers[0];
+    EXPECT_EQ(g.className, "GeometryGenerator");
+    EXPECT_EQ(g.Prop("SymbolType"), "Fill");
+    EXPECT_EQ(g.Prop("units"), "Pixel");
+    const std::string& e = g.Prop("geometryModifier");
+    // Every 10 from 0, none starting on the end itself (the next round would start there).
+    EXPECT_NE(e.find("generate_series(0, @l - 0 - 0.001, 10)"), std::string::npos) << e;
+    EXPECT_NE(e.find("project(line_interpolate_point(@g, @element + 10), -2, "
+                     "radians(line_interpolate_angle(@g, @element + 10) + 90))"),
+              std::string::npos)
+        << e;
+    EXPECT_NE(e.find("extend($geometry, 0, 11)"), std::string::npos) << e;
+    // No fill: only the outline.
+    ASSERT_EQ(g.subSymbol.at(0).layers.size(), 1u);
+    EXPECT_EQ(g.subSymbol[0].layers[0].className, "SimpleLine");
+}
+
+struct VersionCase {
+    const char* what;
+    Bytes pass;
+    QgisVersion version;
+    std::vector<std::string> classes;
+    const char* reason;   // part of the report's reason
+};
+
+TEST(QgisCompile, OlderVersionsGetTheNearestForm)
+{
+    const std::vector<VersionCase> cases = {
+        {"polygons become rigid pictures before 3.22", {22, 16, 1, 2, 4, 17, 10, 2, 4}, QgisVersion::V3_20,
+         {"MarkerLine"}, "rigid pictures"},
+        {"a piece from the end is left out before 3.22", {24, 20, 2, 10}, QgisVersion::V3_20, {}, "left out"},
+        {"no trims in 3.8", {3, 5, 5, 2, 4, 3, 4}, QgisVersion::V3_8, {"SimpleLine"}, "needs QGIS 3.20"},
+        {"no trims for draw to end short in 3.8", {23, 6}, QgisVersion::V3_8, {"SimpleLine"}, "needs QGIS 3.20"},
+    };
+    for (const VersionCase& c : cases) {
+        QgisExportOptions options;
+        options.version = c.version;
+        const QgisCompiledStyle out = Compile({c.pass}, options);
+        std::vector<std::string> classes;
+        for (const QgisLayer& l : out.symbol.layers)
+            classes.push_back(l.className);
+        if (c.classes.empty())
+            EXPECT_EQ(classes, std::vector<std::string>{"SimpleLine"}) << c.what << ": a symbol keeps one layer";
+        else
+            EXPECT_EQ(classes, c.classes) << c.what;
+        EXPECT_FALSE(out.report.Exact()) << c.what;
+        EXPECT_NE(out.report.Line().find(c.reason), std::string::npos) << c.what << ": " << out.report.Line();
+        if (c.version == QgisVersion::V3_8) {
+            for (const QgisLayer& l : out.symbol.layers)
+                EXPECT_EQ(l.Prop("trim_distance_start") + l.Prop("trim_distance_end"), "") << c.what << ": 3.8 has no trims";
+        }
+    }
+    // The picture of a rectangle: an outline (no fill) of 11 x 5 pixels, with the pen's half width around it.
+    QgisExportOptions old;
+    old.version = QgisVersion::V3_20;
+    const QgisCompiledStyle rigid = Compile({{22, 16, 1, 2, 4, 17, 10, 2, 4}}, old);
+    const QgisLayer& picture = rigid.symbol.layers.at(0).subSymbol.at(0).layers.at(0);
+    ExpectLayer(picture, {"SvgMarker", {{"size", "11"}, {"offset", "0,0"}, {"fixedAspectRatio", "0"}}}, "picture");
+    EXPECT_EQ(picture.Prop("name").rfind("base64:", 0), 0u);
+}
+
+TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
+{
+    // A tick after a Draw stands at the end whenever the end cuts the Draw short.
+    const QgisCompiledStyle out = Compile({{2, 8, 4, 0x33, 3, 4}});
+    EXPECT_FALSE(out.report.Exact());
+    EXPECT_EQ(out.report.Line(), "7 (line style 7): approximate: pass 1: a tick or group right after a Draw is drawn "
+                                 "at the line's end when the end cuts that Draw short");
+    // A skip in between moves the running point past the end first: exact.
+    EXPECT_TRUE(Compile({{2, 8, 3, 1, 4, 0x33, 3, 4}}).report.Exact());
+    // A wide pen (or the user's, which may be wide) draws a piece of no length as a dot; QGIS does not.
+    EXPECT_FALSE(Compile({{6, 3, 15, 2, 4}}).report.Exact());
+    EXPECT_FALSE(Compile({{15, 2, 4}}).report.Exact());
+    EXPECT_TRUE(Compile({{6, 1, 15, 2, 4}}).report.Exact());
+}
+
+TEST(QgisCompile, StylesThatDrawNothingKeepOneLayer)
+{
+    for (const auto& passes : {std::vector<Bytes>{}, std::vector<Bytes>{{}}, std::vector<Bytes>{{5, 6, 3}}}) {
+        CLineStyle style;
+        for (const Bytes& p : passes)
+            style.AddPass(CLinePass(p.begin(), p.end()));
+        const QgisCompiledStyle out = CompileLineStyle(style, 0, {});
+        ASSERT_EQ(out.symbol.layers.size(), 1u);
+        EXPECT_EQ(out.symbol.layers[0].Prop("line_style"), "no");
+        EXPECT_TRUE(out.report.Exact());
+    }
+}
+
+TEST(QgisCompile, MillimetresScaleEveryLength)
+{
+    QgisExportOptions mm;
+    mm.units = QgisUnits::Millimetre;
+    const QgisCompiledStyle out = Compile({{10, 1, 3, 10, 5, 2, 8, 3, 4}}, mm);
+    ASSERT_EQ(out.symbol.layers.size(), 1u);
+    ExpectLayer(out.symbol.layers[0],
+                {"SimpleLine", {{"customdash", "2.11667;1.05833"}, {"customdash_unit", "MM"}, {"trim_distance_start", "2.64583"},
+                                {"line_width", "0.529167"}, {"line_width_unit", "MM"}}},
+                "mm");
+    EXPECT_EQ(out.symbol.layers[0].Expression("outlineWidth"), "(" + kW + " + 1) * 0.264583");
+}
+
+TEST(QgisCompile, OperandsCutOffAtTheEndAreNotRead)
+{
+    // Each code lacks its operands: nothing is drawn and nothing beyond the pass is read.
+    for (std::uint8_t code = 1; code <= 24; ++code) {
+        const QgisCompiledStyle out = Compile({{3, 5, code}});
+        EXPECT_EQ(out.symbol.layers.size(), 1u) << int(code);
+    }
+    // A polygon group that ends early is never drawn.
+    const QgisCompiledStyle open = Compile({{16, 2, 2, 4, 17, 10, 2, 4}});
+    EXPECT_FALSE(open.report.Exact());
+    EXPECT_EQ(open.symbol.layers.at(0).Prop("line_style"), "no");
+}
+
+// ---- the style file ---------------------------------------------------------------------------
+
+// The symbols of a style file, read back as QGIS reads them: a layer's attributes from its
+// prop elements, its expressions from data_defined_properties.
+std::vector<QgisSymbol> ReadSymbols(const std::string& xml)
+{
+    QXmlStreamReader r(QString::fromStdString(xml));
+    std::vector<QgisSymbol> top;
+    std::vector<QgisSymbol*> symbols;
+    std::vector<QgisLayer*> layers;
+    std::vector<std::pair<std::string, std::string>> path;   // element names and their name attributes
+    while (!r.atEnd()) {
+        r.readNext();
+        const std::string element = r.name().toString().toStdString();
+        if (r.isEndElement()) {
+            if (element == "layer") {
+                layers.pop_back();
+            } else if (element == "symbol") {
+                symbols.pop_back();
+            }
+            path.pop_back();
+            continue;
+        }
+        if (!r.isStartElement())
+            continue;
+        const auto attr = [&](const char* a) { return r.attributes().value(QLatin1String(a)).toString().toStdString(); };
+        // Where this element stands below the innermost layer.
+        std::vector<std::string> below;
+        for (auto it = path.rbegin(); it != path.rend() && it->first != "layer"; ++it)
+            below.insert(below.begin(), it->first + ":" + it->second);
+        path.emplace_back(element, attr("name"));
+        if (element == "symbol") {
+            QgisSymbol s{attr("type"), attr("name"), attr("tags"), {}};
+            if (layers.empty()) {
+                top.push_back(s);
+                symbols.assign(1, &top.back());
+            } else {
+                layers.back()->subSymbol.push_back(s);
+                symbols.push_back(&layers.back()->subSymbol.back());
+            }
+        } else if (element == "layer") {
+            QgisLayer l;
+            l.className = attr("class");
+            l.locked = attr("locked") == "1";
+            l.pass = std::stoi(attr("pass"));
+            symbols.back()->layers.push_back(l);
+            layers.push_back(&symbols.back()->layers.back());
+        } else if (layers.empty()) {
+            continue;
+        } else if (element == "prop" && below.empty()) {
+            layers.back()->props.emplace_back(attr("k"), attr("v"));
+        } else if (element == "Option" && below.size() == 4 && below[0] == "data_defined_properties:"
+                   && below[2] == "Option:properties" && attr("name") == "expression") {
+            layers.back()->expressions.emplace_back(below[3].substr(below[3].find(':') + 1), attr("value"));
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return top;
+}
+
+TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
+{
+    CPenDocument doc;
+    doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{1}, {3, 10, 4, 0x15}})));
+    doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{20, 0, 200, 0, 16, 2, 0, 0, 17, 3, 4, 4, 17, 3, 0, 0, 3, 4}})));
+    QgisExportOptions options;
+    options.prefix = "roads & rails <";
+    options.tag = "roads.pen";
+    const QgisExportResult result = ExportToQgis(doc, {}, options);
+    ASSERT_EQ(result.reports.size(), 2u);
+    EXPECT_EQ(result.reports[1].name, "roads & rails <1");
+    EXPECT_TRUE(result.AllExact());
+
+    EXPECT_EQ(result.xml.rfind("<!DOCTYPE qgis_style>", 0), 0u);
+    EXPECT_NE(result.xml.find("<qgis_style version=\"2\">"), std::string::npos);
+    const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
+    ASSERT_EQ(read.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(read[static_cast<std::size_t>(i)], CompileLineStyle(*doc.LineStyleAt(i), i, options).symbol) << i;
+    EXPECT_EQ(read[0].tags, "roads.pen");
+    EXPECT_EQ(read[0].layers.at(1).subSymbol.at(0).name, "@roads & rails <0@1");
+
+    // One line style alone.
+    const QgisExportResult one = ExportToQgis(doc, {1}, options);
+    ASSERT_EQ(one.reports.size(), 1u);
+    EXPECT_EQ(ReadSymbols(one.xml).size(), 1u);
+}
+
+TEST(QgisStyleFile, NamesAndTagsFromTheFile)
+{
+    EXPECT_EQ(DefaultQgisPrefix("/maps/roads.pen"), "roads_");
+    EXPECT_EQ(DefaultQgisPrefix("plain"), "plain_");
+    EXPECT_EQ(DefaultQgisPrefix("/x/.pen"), ".pen_");
+    // Commas separate tags in QGIS.
+    EXPECT_EQ(QgisTagFor("/maps/a,b.pen"), "a b.pen");
+    EXPECT_EQ(ParseQgisVersion("3.20"), QgisVersion::V3_20);
+    EXPECT_EQ(ParseQgisVersion("3.21"), std::nullopt);
+    EXPECT_EQ(ParseQgisUnits("mm"), QgisUnits::Millimetre);
+    EXPECT_EQ(ParseQgisUnits("MM"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomStyles = 60;   // every step is many times dearer under the sanitizers
+#else
+constexpr int kRandomStyles = 300;
+#endif
+
+TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
+{
+    // Passes of random bytes, codes or not, cut anywhere: every symbol keeps a layer and the
+    // file parses. Under the sanitizers this also shows that no read leaves the pass.
+    std::uint32_t state = 15;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    CPenDocument doc;
+    for (int s = 0; s < kRandomStyles; ++s) {
+        auto style = std::make_unique<CLineStyle>();
+        for (std::uint32_t p = next() % 4; p > 0; --p) {
+            CLinePass pass;
+            for (std::uint32_t n = next() % 60; n > 0; --n)
+                pass.push_back(static_cast<std::uint8_t>(next() % 4 == 0 ? next() % 256 : 1 + next() % 24));
+            style->AddPass(std::move(pass));
+        }
+        doc.AddLineStyle(std::move(style));
+    }
+    for (const QgisVersion version : {QgisVersion::V3_8, QgisVersion::V3_20, QgisVersion::V3_22}) {
+        QgisExportOptions options;
+        options.version = version;
+        const QgisExportResult result = ExportToQgis(doc, {}, options);
+        ASSERT_EQ(result.reports.size(), static_cast<std::size_t>(kRandomStyles));
+        const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kRandomStyles));
+        for (const QgisSymbol& symbol : read)
+            EXPECT_FALSE(symbol.layers.empty()) << symbol.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(QgisCompile, SweepsFromTheEndAreBounded)
+{
+    // From 255 before the end, each sweep steps one unit and draws a hundred ticks: some 25000.
+    Bytes pass = {PassCode::SkipToEndShort, 255, PassCode::Loop, PassCode::Skip, 1};
+    while (pass.size() + 2 <= kMaxPassBytes)
+        pass.insert(pass.end(), {PassCode::TickMark, 0x11});
+    const QgisCompiledStyle out = Compile({pass});
+    EXPECT_FALSE(out.report.Exact());
+    EXPECT_NE(out.report.Line().find("left out"), std::string::npos);
+    EXPECT_LE(out.symbol.layers.size(), 2000u);
+    // A short run is kept whole: ticks 6, 4 and 2 before the end, and on it.
+    const QgisCompiledStyle few = Compile({{24, 8, 5, 3, 2, 4, 0x11}});
+    EXPECT_TRUE(few.report.Exact());
+    ASSERT_EQ(few.symbol.layers.size(), 4u);
+    EXPECT_EQ(few.symbol.layers[2].Prop("offset_along_line"), "2");
+    EXPECT_EQ(few.symbol.layers[3].Prop("offset_along_line"), "0");
+}
+
+} // namespace
