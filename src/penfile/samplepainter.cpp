@@ -8,7 +8,10 @@
 #include <QPen>
 #include <QStaticText>
 
+#include "penfile/linegallery.h"
+#include "penfile/linepath.h"
 #include "penfile/linestyle.h"
+#include "penfile/renderer.h"
 #include "platform/painterdc.h"
 
 namespace {
@@ -193,4 +196,39 @@ QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& set
     QPainter painter(&image);
     PaintSampleStrip(painter, QRect(QPoint(0, 0), size), &style, settings);
     return image;
+}
+
+QSize GalleryImageSize(int scale)
+{
+    return QSize(kGalleryColumns * kGalleryCellWidth, kGalleryRows * kGalleryCellHeight) * scale;
+}
+
+void PaintAlongLines(QPainter& painter, const QRect& client, const CLineStyle* style,
+                     std::span<const GalleryLine> lines, const PathSampleSettings& settings)
+{
+    painter.fillRect(client, ToQColor(settings.bkColor));
+    if (!style)
+        return;
+    painter.save();
+    PrepareForSamples(painter);
+    painter.setClipRect(client, Qt::IntersectClip);
+    {
+        CPainterDC dc(painter);
+        dc.SetLineBatching(true);
+        std::vector<PathPoint> points;
+        for (const GalleryLine& line : lines) {
+            points.clear();
+            for (const PathPoint& p : line.points)
+                points.push_back({client.left() + p.x * settings.scale, client.top() + p.y * settings.scale});
+            DrawLineStyleAlong(*style, &dc, CPolylinePath(points, line.closed), settings.scale, settings.lineColor,
+                               settings.lineWidth);
+        }
+    }
+    painter.restore();
+}
+
+void PaintGallery(QPainter& painter, const QRect& client, const CLineStyle* style, const PathSampleSettings& settings)
+{
+    static const std::vector<GalleryLine> lines = GalleryLines();
+    PaintAlongLines(painter, client, style, lines, settings);
 }
