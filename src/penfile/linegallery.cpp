@@ -10,11 +10,15 @@ constexpr double kPi = std::numbers::pi;
 
 double Radians(double degrees) { return degrees * kPi / 180; }
 
-// Up and down across the box; each leg rises at the given angle from the horizontal.
+// Up and down across the box, at least four legs; each rises at the given angle from the
+// horizontal.
 std::vector<PathPoint> Zigzag(const ShapeBox& b, double legAngle)
 {
-    const double top = b.top + kShapeMargin, bottom = b.top + b.height - kShapeMargin;
-    const double step = (bottom - top) / std::tan(Radians(legAngle));
+    const double slope = std::tan(Radians(legAngle));
+    const double usable = b.width - 2 * kShapeMargin;
+    const double rise = std::min(b.height - 2 * kShapeMargin, usable / 4 * slope);
+    const double top = b.top + b.height / 2 - rise / 2, bottom = top + rise;
+    const double step = std::max(1.0, rise / slope);
     std::vector<PathPoint> points;
     const double right = b.left + b.width - kShapeMargin;
     bool up = true;
@@ -89,20 +93,27 @@ std::vector<PathPoint> ShortSegments(const ShapeBox& b)
     return points;
 }
 
-// A prolate cycloid: it runs forwards while looping back over itself.
+// A prolate cycloid with two loops, fitted into the box: it runs forwards while looping back over
+// itself.
 std::vector<PathPoint> SelfCrossing(const ShapeBox& b)
 {
-    const double loop = std::max(2.0, (b.height - 2 * kShapeMargin) / 2);
-    const double pace = loop / 1.8;
-    const double span = std::max(1.0, b.width - 2 * kShapeMargin - 2 * loop);
-    const double end = span / pace;
-    const int segments = std::max(8, static_cast<int>(end / (2 * kPi) * 40));
+    constexpr double kPace = 1 / 1.8;
+    constexpr int kSegments = 96;
     std::vector<PathPoint> points;
-    for (int i = 0; i <= segments; ++i) {
-        const double t = end * i / segments;
-        points.push_back({b.left + kShapeMargin + loop + pace * t - loop * std::sin(t),
-                          b.top + b.height / 2 - loop * std::cos(t)});
+    double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+    for (int i = 0; i <= kSegments; ++i) {
+        const double t = -kPi + 4 * kPi * i / kSegments;
+        const PathPoint p{kPace * t - std::sin(t), -std::cos(t)};
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        points.push_back(p);
     }
+    const double scale = std::min((b.width - 2 * kShapeMargin) / (right - left),
+                                  (b.height - 2 * kShapeMargin) / (bottom - top));
+    const double x0 = b.left + b.width / 2 - scale * (left + right) / 2;
+    const double y0 = b.top + b.height / 2 - scale * (top + bottom) / 2;
+    for (PathPoint& p : points)
+        p = {x0 + scale * p.x, y0 + scale * p.y};
     return points;
 }
 
