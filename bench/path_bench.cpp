@@ -88,7 +88,7 @@ void DrawSampleFile(benchmark::State& state, const ILinePath& path, QSize size)
         QPainter painter(&image);
         CPainterDC dc(painter);
         dc.SetLineBatching(true);
-        for (const auto& style : doc.m_lineStyles)
+        for (const auto& style : doc.LineStyles())
             DrawLineStyleAlong(*style, &dc, path, 1, RGB(255, 0, 0), 1);
         dc.Flush();
         benchmark::DoNotOptimize(image.constBits());

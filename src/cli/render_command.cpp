@@ -317,7 +317,7 @@ std::optional<QByteArray> RenderList(const CPenDocument& doc, const RenderReques
     const QSize size = r.size.isEmpty() ? PenListImageSize(doc.LineStyleCount()) : r.size;
     return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
         painter.setFont(QFont());
-        PaintPenList(painter, client, doc.m_lineStyles, settings);
+        PaintPenList(painter, client, doc.LineStyles(), settings);
     }, r.scale);
 }
 
@@ -374,7 +374,7 @@ int RunRender(const std::vector<std::string>& args)
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
                                             + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
-        const CLineStyle& style = *doc.m_lineStyles[static_cast<std::size_t>(*request->style)];
+        const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
         picture = path ? RenderAlong(style, *request, path->lines, path->size) : RenderStrip(style, *request);
     } else {
         picture = RenderList(doc, *request);

@@ -138,7 +138,7 @@ TEST(BentRenderingPaths, TwoPointPolylineDrawsWhatTheStraightLineDraws)
     doc.Load(SampleFile());
     ASSERT_GT(doc.LineStyleCount(), 10);
     for (int i = 0; i < doc.LineStyleCount(); ++i) {
-        const CLineStyle& style = *doc.m_lineStyles[static_cast<std::size_t>(i)];
+        const CLineStyle& style = *doc.LineStyleAt(i);
         CRecordingDC straight;
         style.Draw(&straight, 5, 395, 17, kRed, 2);
         CRecordingDC along;

@@ -59,7 +59,7 @@ std::string RecordSampleFile()
     for (const Placement& p : placements)
         for (int i = 0; i < doc.LineStyleCount(); ++i) {
             CRecordingDC dc;
-            doc.m_lineStyles[static_cast<std::size_t>(i)]->Draw(&dc, p.x0, p.x1, p.y, p.color, p.width);
+            doc.LineStyleAt(i)->Draw(&dc, p.x0, p.x1, p.y, p.color, p.width);
             os << "style " << i << " x " << p.x0 << ".." << p.x1 << " y " << p.y << " user " << std::hex << p.color
                << std::dec << '/' << p.width << '\n';
             for (const auto& call : dc.calls)
