@@ -1,11 +1,7 @@
 #include <optional>
 #include <string>
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgGenerator>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +12,7 @@
 #include "penfile/pathtext.h"
 #include "penfile/pendocument.h"
 #include "penfile/renderer.h"
+#include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
 
 namespace {
@@ -63,18 +60,6 @@ constexpr qint64 kMaxPathFileBytes = 4 << 20;
 // The picture around a shape when no --size is given, at scale 1.
 const QSize kShapeSize(400, 120);
 
-enum class Format { Png, Svg };
-
-std::optional<Format> FormatOf(const std::string& path)
-{
-    const QString lower = QString::fromStdString(path).toLower();
-    if (lower.endsWith(QLatin1String(".png")))
-        return Format::Png;
-    if (lower.endsWith(QLatin1String(".svg")))
-        return Format::Svg;
-    return std::nullopt;
-}
-
 std::optional<COLORREF> ParseColor(const std::string& text)
 {
     if (text.size() != 7 || text[0] != '#')
@@ -112,7 +97,7 @@ std::optional<QSize> ParseSize(const std::string& text)
 struct RenderRequest {
     std::string in;
     std::string out;
-    Format format = Format::Png;
+    SamplePictureFormat format = SamplePictureFormat::Png;
     std::optional<long> style;
     std::optional<COLORREF> color;
     std::optional<COLORREF> background;
@@ -154,7 +139,7 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
     RenderRequest r;
     r.in = parsed->positional[0];
     r.out = parsed->positional[1];
-    const auto format = FormatOf(r.out);
+    const auto format = SamplePictureFormatOf(r.out);
     if (!format) {
         error = "OUT must end in .png or .svg: " + r.out;
         return std::nullopt;
@@ -274,83 +259,16 @@ std::optional<PathLines> PathLinesFor(const RenderRequest& r, std::string& error
     return PathLines{{MakeLineShape(*named->shape, {0, 0, double(size.width()), double(size.height())})}, size};
 }
 
-// Paints into a fresh picture of the given size in the requested format; its encoded bytes. A
-// magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
-template <typename Paint>
-std::optional<QByteArray> Encode(Format format, QSize size, Paint&& paint, int magnify = 1)
+SamplePicture PictureOf(const RenderRequest& r)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == Format::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size * magnify);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        // The same text size as in the PNG pictures and on screen.
-        svg.setResolution(QImage(1, 1, QImage::Format_RGB32).logicalDpiX());
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return std::nullopt;
-        paint(painter, QRect(QPoint(0, 0), size));
-        painter.end();
-        return bytes;
-    }
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        paint(painter, QRect(QPoint(0, 0), size));
-    }
-    if (magnify > 1)
-        image = image.scaled(size * magnify, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes;
-}
-
-std::optional<QByteArray> RenderList(const CPenDocument& doc, const RenderRequest& r)
-{
-    PenListSettings settings;
-    settings.lineColor = r.color.value_or(settings.lineColor);
-    settings.bkColor = r.background.value_or(settings.bkColor);
-    settings.lineWidth = r.width;
-    const QSize size = r.size.isEmpty() ? PenListImageSize(doc.LineStyleCount()) : r.size;
-    return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
-        painter.setFont(QFont());
-        PaintPenList(painter, client, doc.LineStyles(), settings);
-    }, r.scale);
-}
-
-std::optional<QByteArray> RenderAlong(const CLineStyle& style, const RenderRequest& r, std::span<const GalleryLine> lines,
-                                      QSize size)
-{
-    PathSampleSettings settings;
-    settings.lineColor = r.color.value_or(settings.lineColor);
-    settings.bkColor = r.background.value_or(settings.bkColor);
-    settings.lineWidth = r.width;
-    settings.scale = r.scale;
-    return Encode(r.format, size * r.scale, [&](QPainter& painter, const QRect& client) {
-        PaintAlongLines(painter, client, &style, lines, settings);
-    });
-}
-
-std::optional<QByteArray> RenderStrip(const CLineStyle& style, const RenderRequest& r)
-{
-    SampleStripSettings settings;
-    settings.lineColor = r.color.value_or(settings.lineColor);
-    settings.bkColor = r.background.value_or(settings.bkColor);
-    settings.lineWidth = r.width;
-    const QSize size = r.size.isEmpty() ? QSize(kSampleStripDefaultWidth, kSampleStripClientHeight) : r.size;
-    if (r.scale == 1)
-        return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
-            PaintSampleStrip(painter, client, &style, settings);
-        });
-    // Larger, the strip is its straight line drawn at the scale.
-    const RECT client = FromQRect(QRect(QPoint(0, 0), size));
-    const double y = client.Height() / 2;
-    const GalleryLine line{LineShape::Straight,
-                           {{double(kSampleStripMargin), y}, {double(client.right - kSampleStripMargin), y}}};
-    return RenderAlong(style, r, {&line, 1}, size);
+    SamplePicture picture;
+    picture.format = r.format;
+    picture.scale = r.scale;
+    picture.lineWidth = r.width;
+    picture.lineColor = r.color;
+    picture.bkColor = r.background;
+    picture.size = r.size;
+    return picture;
 }
 
 int RunRender(const std::vector<std::string>& args)
@@ -375,9 +293,10 @@ int RunRender(const std::vector<std::string>& args)
             return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
                                             + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
         const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
-        picture = path ? RenderAlong(style, *request, path->lines, path->size) : RenderStrip(style, *request);
+        picture = path ? EncodeAlongLines(style, PictureOf(*request), path->lines, path->size)
+                       : EncodeSampleStrip(style, PictureOf(*request));
     } else {
-        picture = RenderList(doc, *request);
+        picture = EncodePenList(doc.LineStyles(), PictureOf(*request));
     }
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);
