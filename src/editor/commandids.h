@@ -12,6 +12,7 @@ inline constexpr int ID_FILE_MRU_FILE1 = 57616;
 inline constexpr int kRecentFileCount = 4;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_FILE_EXPORT_SAMPLE = 33140;
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;
@@ -50,6 +51,7 @@ inline constexpr int ID_LINE_COLOR = 33002;
 inline constexpr int ID_BACKGROUND_COLOR = 33003;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_VIEW_LINE_PREVIEW = 33141;
 
 // Window
 inline constexpr int ID_WINDOW_ARRANGE = 57649;
