@@ -366,6 +366,8 @@ void CMainFrame::UpdateCommandUI()
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_toolBar->isVisibleTo(this));
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
     m_actions.at(ID_VIEW_LINE_PREVIEW)->setChecked(m_preview->isVisibleTo(this));
+    // A closing window lets go of its document before another becomes active.
+    m_preview->Follow(ActiveView());
     // After any command: colours and widths of a window change without a notice.
     m_preview->Canvas()->update();
     UpdatePanes();
