@@ -100,10 +100,15 @@ double CPolylinePath::Wrapped(double d) const
 
 std::size_t CPolylinePath::SegmentAt(double d) const
 {
+    // Drawing walks along the line: the segment of the last question, or the next, mostly.
+    const std::size_t last = m_vertices.size() - 2;
+    for (const std::size_t i : {m_hint, m_hint + 1})
+        if (i <= last && (i == 0 || m_vertices[i].along <= d) && (i == last || d < m_vertices[i + 1].along))
+            return m_hint = i;
     const auto after = std::upper_bound(m_vertices.begin(), m_vertices.end(), d,
                                         [](double value, const Vertex& v) { return value < v.along; });
     const std::size_t i = after == m_vertices.begin() ? 0 : static_cast<std::size_t>(after - m_vertices.begin()) - 1;
-    return std::min(i, m_vertices.size() - 2);
+    return m_hint = std::min(i, last);
 }
 
 PathPoint CPolylinePath::PointAt(double d, double v) const
@@ -142,20 +147,28 @@ void CPolylinePath::AppendBends(double d0, double v0, double d1, double v1, std:
     const bool forwards = d1 > d0;
     const double lo = std::min(d0, d1), hi = std::max(d0, d1);
     // The vertices that bend: all but an open line's two ends; a ring's first stands for its last.
-    const auto bending = std::span(m_vertices).subspan(m_closed ? 0 : 1, m_vertices.size() - (m_closed ? 1 : 2));
-    const auto byAlong = [](const Vertex& v, double along) { return v.along < along; };
-    const auto byValue = [](double along, const Vertex& v) { return along < v.along; };
+    const std::size_t firstBend = m_closed ? 0 : 1;
+    const std::size_t lastBend = m_vertices.size() - 2;
     // Those of one lap strictly between lo and hi, shifted by base along the line.
     const auto appendLap = [&](double base) {
-        const auto from = std::upper_bound(bending.begin(), bending.end(), lo - base, byValue);
-        const auto to = std::lower_bound(from, bending.end(), hi - base, byAlong);
-        const auto bend = [&](const Vertex& v) {
+        const double a = lo - base, b = hi - base;
+        std::size_t from = SegmentAt(a);
+        if (m_vertices[from].along <= a)
+            ++from;
+        from = std::max(from, firstBend);
+        std::size_t to = from;
+        while (to <= lastBend && m_vertices[to].along < b)
+            ++to;
+        const auto bend = [&](std::size_t k) {
+            const Vertex& v = m_vertices[k];
             out.push_back(Offset(v, v0 + (v1 - v0) * (base + v.along - d0) / (d1 - d0)));
         };
         if (forwards)
-            std::for_each(from, to, bend);
+            for (std::size_t k = from; k < to; ++k)
+                bend(k);
         else
-            std::for_each(std::make_reverse_iterator(to), std::make_reverse_iterator(from), bend);
+            for (std::size_t k = to; k-- > from;)
+                bend(k);
     };
     if (!m_closed) {
         appendLap(0);

@@ -83,6 +83,7 @@ private:
     }
 
     std::vector<Vertex> m_vertices;   // a ring repeats its first vertex at the end
+    mutable std::size_t m_hint = 0;   // the segment SegmentAt found last
     double m_length = 0;
     bool m_closed = false;
 };
