@@ -83,7 +83,8 @@ private:
     }
 
     std::vector<Vertex> m_vertices;   // a ring repeats its first vertex at the end
-    mutable std::size_t m_hint = 0;   // the segment SegmentAt found last
+    // The segment SegmentAt found last; so a path is asked from one thread at a time.
+    mutable std::size_t m_hint = 0;
     double m_length = 0;
     bool m_closed = false;
 };
