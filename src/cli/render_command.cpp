@@ -288,15 +288,22 @@ int RunRender(const std::vector<std::string>& args)
     if (load.status == CliLoadResult::Failed)
         return load.ExitCode();
     std::optional<QByteArray> picture;
+    const SamplePicture wanted = PictureOf(*request);
+    const QSize finished = !request->style ? PenListPictureSize(doc.LineStyleCount(), wanted)
+                           : path          ? path->size * request->scale
+                                           : SampleStripPictureSize(wanted);
+    if (!FitsScaledPicture(finished, wanted))
+        return CliFailure(kCommand, "at --scale " + std::to_string(request->scale) + " the picture would be "
+                                        + std::to_string(finished.width()) + "x" + std::to_string(finished.height())
+                                        + ", more than 8192 pixels a side");
     if (request->style) {
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
                                             + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
         const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
-        picture = path ? EncodeAlongLines(style, PictureOf(*request), path->lines, path->size)
-                       : EncodeSampleStrip(style, PictureOf(*request));
+        picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size) : EncodeSampleStrip(style, wanted);
     } else {
-        picture = EncodePenList(doc.LineStyles(), PictureOf(*request));
+        picture = EncodePenList(doc.LineStyles(), wanted);
     }
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);

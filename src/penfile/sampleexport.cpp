@@ -58,8 +58,25 @@ std::optional<SamplePictureFormat> SamplePictureFormatOf(std::string_view path)
     return std::nullopt;
 }
 
+QSize PenListPictureSize(int count, const SamplePicture& r)
+{
+    return (r.size.isEmpty() ? PenListImageSize(count) : r.size) * r.scale;
+}
+
+QSize SampleStripPictureSize(const SamplePicture& r)
+{
+    return (r.size.isEmpty() ? QSize(kSampleStripDefaultWidth, kSampleStripClientHeight) : r.size) * r.scale;
+}
+
+bool FitsScaledPicture(QSize size, const SamplePicture& r)
+{
+    return r.scale <= 1 || (size.width() <= kMaxScaledPictureSide && size.height() <= kMaxScaledPictureSide);
+}
+
 std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& r)
 {
+    if (!FitsScaledPicture(PenListPictureSize(static_cast<int>(styles.size()), r), r))
+        return std::nullopt;
     PenListSettings settings;
     settings.lineColor = r.lineColor.value_or(settings.lineColor);
     settings.bkColor = r.bkColor.value_or(settings.bkColor);
@@ -74,6 +91,8 @@ std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineSty
 std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const SamplePicture& r,
                                            std::span<const GalleryLine> lines, QSize size)
 {
+    if (!FitsScaledPicture(size * r.scale, r))
+        return std::nullopt;
     PathSampleSettings settings;
     settings.lineColor = r.lineColor.value_or(settings.lineColor);
     settings.bkColor = r.bkColor.value_or(settings.bkColor);

@@ -31,7 +31,16 @@ struct SamplePicture {
     QSize size;          // at scale 1; empty: the kind's default
 };
 
-// The encoded file, or none when encoding failed.
+// A magnified picture is never larger than this a side.
+inline constexpr int kMaxScaledPictureSide = 8192;
+
+// The size of the finished picture, scale included.
+QSize PenListPictureSize(int count, const SamplePicture& picture);
+QSize SampleStripPictureSize(const SamplePicture& picture);
+// Whether a picture of that size may be made at the picture's scale.
+bool FitsScaledPicture(QSize size, const SamplePicture& picture);
+
+// The encoded file, or none when encoding failed or a magnified picture would not fit.
 std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& picture);
 std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& picture);
 // Along lines in pixels at scale 1, on a picture of size (at scale 1).

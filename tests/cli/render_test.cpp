@@ -328,6 +328,7 @@ TEST_F(CliRender, BadPathsNameTheirPlaceAndWriteNothing)
         {{"--path", "gallery", "--style", ""}, "--style"},
         {{"--scale", "0"}, "--scale wants a whole number from 1 to 8, not 0"},
         {{"--scale", "9"}, "--scale wants a whole number from 1 to 8, not 9"},
+        {{"--scale", "8", "--size", "2000x10"}, "at --scale 8 the picture would be 16000x80, more than 8192 pixels a side"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"render", in, out, "--style", "2"};
