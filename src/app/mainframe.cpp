@@ -109,6 +109,8 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // The dock is hidden as the window's base goes: no word of that to what is left of the frame.
+    disconnect(m_preview, nullptr, this, nullptr);
 }
 
 void CMainFrame::CreateActions()
