@@ -24,6 +24,8 @@ class ILinePath {
 public:
     virtual ~ILinePath() = default;
     virtual double Length() const = 0;
+    // False when no piece can bend: the renderer then asks for no bends at all.
+    virtual bool HasBends() const = 0;
     // The point at distance d along the line and v to the left of the direction of travel (above
     // a line drawn to the right). Beyond its ends an open line runs straight on; a ring wraps.
     virtual PathPoint PointAt(double d, double v) const = 0;
@@ -40,6 +42,7 @@ class CStraightPath final : public ILinePath {
 public:
     CStraightPath(double x0, double y, double length) : m_x0(x0), m_y(y), m_length(length) {}
     double Length() const override { return m_length; }
+    bool HasBends() const override { return false; }
     PathPoint PointAt(double d, double v) const override { return {m_x0 + d, m_y - v}; }
     PathFrame FrameAt(double d) const override { return {{m_x0 + d, m_y}, 1, 0}; }
     void AppendBends(double, double, double, double, std::vector<PathPoint>&) const override {}
@@ -59,6 +62,7 @@ public:
     CPolylinePath(std::span<const PathPoint> points, bool closed);
 
     double Length() const override { return m_length; }
+    bool HasBends() const override { return m_vertices.size() > 2; }
     PathPoint PointAt(double d, double v) const override;
     PathFrame FrameAt(double d) const override;
     void AppendBends(double d0, double v0, double d1, double v1, std::vector<PathPoint>& out) const override;

@@ -85,11 +85,16 @@ int TickBelow(std::uint8_t packed) { return packed >> 4; }
 constexpr int kCoordinateLimit = std::numeric_limits<int>::max() / 4;
 int Bounded(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
+// The nearest pixel, halves upwards. Without a library call to floor: this runs for every point.
 int DevicePixel(double v)
 {
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(std::floor(v + 0.5), -double(kCoordinateLimit), double(kCoordinateLimit)));
+    if (!(v > -kCoordinateLimit))
+        return v == v ? -kCoordinateLimit : 0;
+    if (v >= kCoordinateLimit)
+        return kCoordinateLimit;
+    const double r = v + 0.5;
+    const int i = static_cast<int>(r);
+    return i - (r < i ? 1 : 0);
 }
 POINT DevicePoint(PathPoint p) { return {DevicePixel(p.x), DevicePixel(p.y)}; }
 
@@ -148,6 +153,8 @@ private:
     // Appends the device points where the piece from a to b bends with the line.
     void AppendBends(UnitPoint a, UnitPoint b, std::vector<POINT>& out)
     {
+        if (!m_hasBends)
+            return;
         m_bends.clear();
         m_path.AppendBends(a.along * m_scale, a.above * m_scale, b.along * m_scale, b.above * m_scale, m_bends);
         for (const PathPoint& p : m_bends)
@@ -329,6 +336,7 @@ private:
 
     const CStraightPath m_straight;   // the path of the straight constructor
     const ILinePath& m_path;
+    const bool m_hasBends = m_path.HasBends();
     const int m_scale;
     CDC* m_dc;
     CPenCache& m_cache;
