@@ -81,15 +81,16 @@ std::vector<PathPoint> Ring(const ShapeBox& b)
     return points;
 }
 
-// Segments of three pixels that wave gently: a pattern runs across many vertices at once.
+// Segments of at most three pixels that wave gently: a pattern runs across many vertices at once.
 std::vector<PathPoint> ShortSegments(const ShapeBox& b)
 {
-    constexpr double kStep = 3;
+    constexpr double kStep = 2.5;
+    constexpr double kWave = 40;   // pixels from crest to crest: steep enough to bend, not to lengthen
     const double cy = b.top + b.height / 2;
-    const double amplitude = std::min(6.0, (b.height - 2 * kShapeMargin) / 2);
+    const double amplitude = std::min(4.0, (b.height - 2 * kShapeMargin) / 2);
     std::vector<PathPoint> points;
     for (double x = b.left + kShapeMargin, i = 0; x <= b.left + b.width - kShapeMargin + 1e-9; x += kStep, ++i)
-        points.push_back({x, cy + amplitude * std::sin(i * kStep / 24 * 2 * kPi)});
+        points.push_back({x, cy + amplitude * std::sin(i * kStep / kWave * 2 * kPi)});
     return points;
 }
 
