@@ -3,6 +3,7 @@
 #include "platform/dc.h"
 #include "platform/geometry.h"
 
+class CLinePass;
 class CLineStyle;
 class ILinePath;
 
@@ -44,3 +45,7 @@ inline constexpr int kMaxRenderScale = 8;
 // path, ticks stand across the segment under them.
 void DrawLineStyleAlong(const CLineStyle& style, CDC* dc, const ILinePath& path, int scale, COLORREF userColor,
                         int userWidth);
+
+// Draws pass along the line from x0 to x1 at height y with the pens and brushes of cache
+// (CLinePass::Draw and CLineStyle::Draw come here).
+void DrawPass(const CLinePass& pass, CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth);

@@ -207,9 +207,9 @@ TEST_F(GuiTest, SaveQuestionWithCancelKeepsEverythingOpen)
 
 TEST_F(GuiTest, MenusFollowTheKindOfTheActiveWindow)
 {
-    const QStringList noDocument = {"&File", "&View", "&Help"};
-    const QStringList penList = {"&File", "&Edit", "&View", "&Window", "&Help"};
-    const QStringList design = {"&File", "&Edit", "&Objects", "&View", "&Window", "&Help"};
+    const QStringList noDocument = {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")};
+    const QStringList penList = {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"), QStringLiteral("&Window"), QStringLiteral("&Help")};
+    const QStringList design = {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Objects"), QStringLiteral("&View"), QStringLiteral("&Window"), QStringLiteral("&Help")};
     EXPECT_EQ(Frame()->MenuTitles(), noDocument);
 
     ASSERT_TRUE(Run(ID_FILE_NEW));
@@ -275,6 +275,48 @@ TEST_F(GuiTest, DesignWindowsAreRetitledAndClosedWithTheirLineStyle)
     EXPECT_EQ(WindowCount(), 3);
     EXPECT_EQ(doc->FindDesignFrame(doc->LineStyleAt(3)), five);
     EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 3"));
+}
+
+TEST_F(GuiTest, PenListCommandsAreGesturesAndRestoresCloseDesignWindowsToo)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    CVurErDoc* doc = PenList()->GetDocument();
+    struct CRecorder : IDocumentListener {
+        std::vector<DocumentChangeKind> kinds;
+        std::vector<std::string> labels;
+        std::vector<std::unique_ptr<CLineStyle>> kept;
+        void OnDocumentChanged(const CDocumentChange& change) override
+        {
+            kinds.push_back(change.kind);
+            if (change.kind == DocumentChangeKind::GestureCommitted)
+                labels.push_back(change.label);
+            if (change.kind == DocumentChangeKind::Removed && !change.restoring)
+                kept.push_back(std::move(*change.removed));
+        }
+    } recorder;
+    doc->AddListener(&recorder);
+
+    ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));   // line style 3, its design window opens
+    CLineStyle* created = doc->LineStyleAt(3);
+    ASSERT_NE(doc->FindDesignFrame(created), nullptr);
+    Frame()->MdiArea()->setActiveSubWindow(penListFrame);
+    QApplication::processEvents();
+    List()->SetCurSel(0);
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    using K = DocumentChangeKind;
+    EXPECT_EQ(recorder.kinds, (std::vector<K>{K::Inserted, K::GestureCommitted, K::Removed, K::GestureCommitted}));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"New Line Style", "Delete"}));
+    ASSERT_EQ(recorder.kept.size(), 1u);   // a listener may keep the deleted line style
+
+    // Undoing the New Line Style takes the line style out again: its window goes with it.
+    {
+        CRestoreScope restore(*doc);
+        EXPECT_EQ(doc->TakeLineStyle(2).get(), created);
+    }
+    EXPECT_EQ(doc->FindDesignFrame(created), nullptr);
+    EXPECT_EQ(List()->GetCount(), 2);
+    doc->RemoveListener(&recorder);
 }
 
 TEST_F(GuiTest, SecondStartHandsItsFilesToTheRunningCopy)
@@ -355,10 +397,10 @@ TEST(RecentFileList, KeepsTheRestOfTheProfile)
 
     CRecentFileList list(ini);
     list.Load();
-    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/b.pen"}));
+    EXPECT_EQ(list.Files(), (QStringList{QStringLiteral("/a.pen"), QStringLiteral("/b.pen")}));
     list.Add(QStringLiteral("/c.pen"));
     list.Add(QStringLiteral("/a.pen"));
-    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/c.pen", "/b.pen"}));
+    EXPECT_EQ(list.Files(), (QStringList{QStringLiteral("/a.pen"), QStringLiteral("/c.pen"), QStringLiteral("/b.pen")}));
     EXPECT_EQ(QString::fromUtf8(ReadAll(ini)),
               QStringLiteral("[Settings]\nWindow=max\n\n[Recent File List]\nFile1=/a.pen\nFile2=/c.pen\nFile3=/b.pen\n"
                              "Other=1\n\n[Later]\nKey=v\n"));
