@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QImage>
+#include <QComboBox>
 #include <QSpinBox>
 
+#include "app/exportsampledlg.h"
 #include "app/linepreviewdock.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
@@ -160,4 +162,22 @@ TEST_F(LinePreviewTest, FailedExportSaysWhyAndLeavesTheOldFile)
     QStringList written = QDir(m_dir.path()).entryList(QDir::Files);
     written.removeAll(QStringLiteral("velmora.ini"));
     EXPECT_EQ(written, QStringList{QStringLiteral("old.png")});
+}
+
+TEST_F(LinePreviewTest, ExportDialogOffersTheGalleryOnlyForOneLineStyle)
+{
+    const CExportSampleDlg list({3, 2, true}, true);
+    const ExportSampleChoice fromList = list.Choice();
+    EXPECT_EQ(fromList.scale, 3);
+    EXPECT_EQ(fromList.width, 2);
+    EXPECT_FALSE(fromList.gallery);
+    const auto* along = list.findChild<QComboBox*>();
+    ASSERT_TRUE(along);
+    EXPECT_FALSE(along->isEnabled());
+
+    const CExportSampleDlg one({9, 0, true}, false);   // out of range: held to 1..8 and 1..7
+    const ExportSampleChoice fromOne = one.Choice();
+    EXPECT_EQ(fromOne.scale, 8);
+    EXPECT_EQ(fromOne.width, 1);
+    EXPECT_TRUE(fromOne.gallery);
 }
