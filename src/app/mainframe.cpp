@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,6 +27,13 @@
 #include <QWhatsThis>
 
 #include "app/commands.h"
+#include "app/linepreviewdock.h"
+#include "app/vurerview.h"
+#include "penfile/linegallery.h"
+#include "penfile/renderer.h"
+#include "penfile/sampleexport.h"
+#include "penfile/samplepainter.h"
+#include "platform/messages.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/view.h"
@@ -87,6 +97,9 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
     CreateActions();
     CreateToolBar();
     CreateStatusBar();
+    m_preview = new CLinePreviewDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_preview);
+    connect(m_preview, &QDockWidget::visibilityChanged, this, &CMainFrame::RequestUpdateUI);
     ShowMenu(IDR_MAINFRAME);
     qApp->installEventFilter(this);
     UpdateCommandUI();
@@ -96,6 +109,8 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // The dock is hidden as the window's base goes: no word of that to what is left of the frame.
+    disconnect(m_preview, nullptr, this, nullptr);
 }
 
 void CMainFrame::CreateActions()
@@ -116,7 +131,7 @@ void CMainFrame::CreateActions()
         connect(action, &QAction::triggered, this, [this, id = info.id] { Command(id); });
         m_actions[info.id] = action;
     }
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW})
         m_actions[id]->setCheckable(true);
     for (int i = 0; i < kRecentFileCount; ++i) {
         auto* action = new QAction(this);
@@ -302,6 +317,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     const int menuId = frame ? frame->MenuId() : IDR_MAINFRAME;
     if (menuId != m_menuId)
         ShowMenu(menuId);
+    m_preview->Follow(ActiveView());
     UpdateTitle();
     UpdateCommandUI();
 }
@@ -351,6 +367,11 @@ void CMainFrame::UpdateCommandUI()
         action->setEnabled(IsCommandEnabled(id));
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_toolBar->isVisibleTo(this));
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
+    m_actions.at(ID_VIEW_LINE_PREVIEW)->setChecked(m_preview->isVisibleTo(this));
+    // A closing window lets go of its document before another becomes active.
+    m_preview->Follow(ActiveView());
+    // After any command: colours and widths of a window change without a notice.
+    m_preview->Canvas()->update();
     UpdatePanes();
 }
 
@@ -387,7 +408,9 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     switch (id) {
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_LINE_PREVIEW:
     case ID_CONTEXT_HELP: return true;
+    case ID_FILE_EXPORT_SAMPLE: return ActiveView() != nullptr;
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: return !m_mdiArea->subWindowList().isEmpty();
@@ -400,6 +423,8 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisibleTo(this)); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
+    case ID_VIEW_LINE_PREVIEW: m_preview->setVisible(!m_preview->isVisibleTo(this)); break;
+    case ID_FILE_EXPORT_SAMPLE: OnExportSample(); break;
     case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); break;
     case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); break;
     case ID_WINDOW_TILE_HORZ: m_mdiArea->tileSubWindows(); break;
@@ -488,4 +513,72 @@ void CMainFrame::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     emit filesDropped(paths);
+}
+
+std::optional<CMainFrame::ExportSampleRequest> CMainFrame::AskExportSample(const ExportSampleChoice& initial, bool forList)
+{
+    if (m_exportPrompt)
+        return m_exportPrompt(initial, forList);
+    CExportSampleDlg dialog(initial, forList, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString png = tr("PNG Image (*.png)");
+    const QString svg = tr("SVG Drawing (*.svg)");
+    QString filter = png;
+    QString path = QFileDialog::getSaveFileName(this, tr("Export Sample"), QString(), png + QStringLiteral(";;") + svg,
+                                                &filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    if (!SamplePictureFormatOf(path.toStdString()))
+        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    return ExportSampleRequest{dialog.Choice(), path};
+}
+
+void CMainFrame::OnExportSample()
+{
+    const CView* view = ActiveView();
+    if (!view)
+        return;
+    const bool forList = qobject_cast<const CVurErView*>(view) != nullptr;
+    const ExportSampleChoice initial{m_preview->ScaleBox()->value(), m_preview->WidthBox()->value(), !forList};
+    if (const auto request = AskExportSample(initial, forList))
+        ExportSample(*request);
+}
+
+bool CMainFrame::ExportSample(const ExportSampleRequest& request)
+{
+    CView* view = ActiveView();
+    CViewDocument* doc = view ? view->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    const std::string path = request.path.toStdString();
+    const auto format = SamplePictureFormatOf(path);
+    const auto fail = [&](const QString& reason) {
+        ShowMessage(tr("Could not export %1: %2").arg(request.path, reason).toStdString(), MessageKind::Error);
+        return false;
+    };
+    if (!format)
+        return fail(tr("the name must end in .png or .svg"));
+    const ShownSample sample = view->GetShownSample();
+    SamplePicture picture;
+    picture.format = *format;
+    picture.scale = std::clamp(request.choice.scale, 1, kMaxRenderScale);
+    picture.lineWidth = request.choice.width;
+    picture.lineColor = sample.lineColor;
+    picture.bkColor = sample.bkColor;
+    std::optional<QByteArray> bytes;
+    if (qobject_cast<const CVurErView*>(view)) {
+        bytes = EncodePenList(doc->LineStyles(), picture);
+    } else if (sample.style) {
+        static const std::vector<GalleryLine> gallery = GalleryLines();
+        bytes = request.choice.gallery ? EncodeAlongLines(*sample.style, picture, gallery, GalleryImageSize(1))
+                                       : EncodeSampleStrip(*sample.style, picture);
+    }
+    if (!bytes)
+        return fail(tr("the picture could not be made"));
+    // Whole or not at all: an older file stays as it was when anything fails.
+    QSaveFile out(request.path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+        return fail(out.errorString());
+    return true;
 }

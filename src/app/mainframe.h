@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "app/exportsampledlg.h"
 #include "editor/commandtarget.h"
 
 class QAction;
@@ -17,6 +18,7 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class CLineFrame;
+class CLinePreviewDock;
 class CView;
 class CViewDocument;
 
@@ -59,6 +61,19 @@ public:
 
     void ArrangeIcons();
 
+    CLinePreviewDock* LinePreview() const { return m_preview; }
+
+    // File > Export Sample: what to draw and where, asked of the user (the dialog, then a file
+    // dialog); tests answer it themselves. Nothing: the user cancelled.
+    struct ExportSampleRequest {
+        ExportSampleChoice choice;
+        QString path;
+    };
+    using ExportSamplePrompt = std::function<std::optional<ExportSampleRequest>(const ExportSampleChoice&, bool forList)>;
+    void SetExportSamplePrompt(ExportSamplePrompt prompt) { m_exportPrompt = std::move(prompt); }
+    // Writes the active window's sample as the request says; false (and a message) on failure.
+    bool ExportSample(const ExportSampleRequest& request);
+
     // The frame's own commands: toolbar and status bar toggles, window arrangement, context help.
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
@@ -99,4 +114,8 @@ private:
     QStringList m_recentFiles;
     QTimer* m_updateTimer;
     std::function<bool()> m_closeHandler;
+    CLinePreviewDock* m_preview = nullptr;
+    ExportSamplePrompt m_exportPrompt;
+    std::optional<ExportSampleRequest> AskExportSample(const ExportSampleChoice& initial, bool forList);
+    void OnExportSample();
 };

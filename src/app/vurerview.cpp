@@ -32,6 +32,12 @@ CVurErView::CVurErView(CVurErDoc* document, QWidget* parent)
     connect(m_listBox, &CLineStyleListBox::selectionChanged, this, &CView::commandStateChanged);
     connect(m_listBox, &CLineStyleListBox::itemDoubleClicked, this, [this] { OnModify(); });
     connect(m_listBox, &CLineStyleListBox::moveRequested, this, &CVurErView::MoveLineStyle);
+    // The items point into the document: they go with it, before an idle step of the list can
+    // draw a line style that is no more.
+    if (document) {
+        connect(document, &CViewDocument::closed, m_listBox, &CLineStyleListBox::ResetContent);
+        connect(document, &QObject::destroyed, m_listBox, &CLineStyleListBox::ResetContent);
+    }
 }
 
 CVurErDoc* CVurErView::GetDocument() const
@@ -324,4 +330,11 @@ void CVurErView::OnExportQgis()
         m_exportReport(summary, report);
     else
         CExportReportDlg::Show(summary, report, window());
+}
+
+ShownSample CVurErView::GetShownSample() const
+{
+    const PenListSettings& settings = m_listBox->Settings();
+    const int selected = m_listBox->GetCurSel();
+    return {selected >= 0 ? m_listBox->GetItemData(selected) : nullptr, settings.lineColor, settings.bkColor};
 }

@@ -26,6 +26,8 @@ public:
     // The list follows the table: its items are the document's line styles, in order.
     void OnDocumentChanged(const CDocumentChange& change) override;
     QSize sizeHint() const override;
+    // The selected line style with the list's colours.
+    ShownSample GetShownSample() const override;
 
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;

@@ -1,22 +1,25 @@
 #include <optional>
 #include <string>
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgGenerator>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include "cli/cliutil.h"
 #include "cli/command.h"
+#include "penfile/linegallery.h"
+#include "penfile/pathtext.h"
 #include "penfile/pendocument.h"
+#include "penfile/renderer.h"
+#include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-cli render IN OUT.png|OUT.svg [--style N] [--color #RRGGBB] [--width W]\n"
-    "                          [--background #RRGGBB] [--size WxH]\n"
+    "                          [--background #RRGGBB] [--size WxH] [--scale N] [--path PATH]\n"
     "\n"
     "Draws the line styles of IN as the editor shows them. Without --style: the whole file as\n"
     "the pen list shows it (numbered cells in columns 120 pixels wide, red 1-pixel samples on\n"
@@ -27,30 +30,35 @@ constexpr const char* kUsage =
     "  --color #RRGGBB      the user line colour the samples are drawn with\n"
     "  --width W            the user line width, 1..7 as in the editor\n"
     "  --background #RRGGBB the background colour\n"
-    "  --size WxH           the picture's size in pixels (each 1..8192); a list shows the cells\n"
-    "                       that fit, as a window of that size would\n"
+    "  --size WxH           the picture's size in pixels at scale 1 (each 1..8192); a list shows\n"
+    "                       the cells that fit, as a window of that size would\n"
+    "  --scale N            N pixels to the unit, 1..8: the picture is N times --size, the line\n"
+    "                       style drawn N times as large (a list is magnified as it is)\n"
+    "  --path PATH          what line style N is drawn along (needs --style):\n"
+    "                       straight  the sample strip (the default)\n"
+    "                       zigzag    a zigzag with 30-degree corners\n"
+    "                       arc       a gentle arc\n"
+    "                       ring      a closed ring\n"
+    "                       gallery   eight test lines: straight, zigzags with 30- and 120-degree\n"
+    "                                 corners, arc, tight curve, ring, short segments, a loop\n"
+    "                       FILE      a polyline: one x,y pair per line, or a WKT LINESTRING, in\n"
+    "                                 pixels at scale 1 (-8192..8192); a last point repeating the\n"
+    "                                 first closes a ring. Without --size the picture holds it.\n"
     "\n"
     "Exit status: 0 written, 1 written but IN had damaged line styles (messages on standard\n"
     "error, drawn as loading left them), 2 nothing written (IN unreadable, no such line style,\n"
-    "OUT not writable, bad usage).";
+    "OUT not writable, a bad path, bad usage). A bad path is named as FILE:LINE.";
 
 constexpr const char* kCommand = "render";
 constexpr int kMaxSide = 8192;
 // The range of the editor's Line Width dialog.
 constexpr long kMinWidth = 1;
 constexpr long kMaxWidth = 7;
-
-enum class Format { Png, Svg };
-
-std::optional<Format> FormatOf(const std::string& path)
-{
-    const QString lower = QString::fromStdString(path).toLower();
-    if (lower.endsWith(QLatin1String(".png")))
-        return Format::Png;
-    if (lower.endsWith(QLatin1String(".svg")))
-        return Format::Svg;
-    return std::nullopt;
-}
+constexpr long kMaxScale = kMaxRenderScale;
+// A path file is a list of points, never more than this.
+constexpr qint64 kMaxPathFileBytes = 4 << 20;
+// The picture around a shape when no --size is given, at scale 1.
+const QSize kShapeSize(400, 120);
 
 std::optional<COLORREF> ParseColor(const std::string& text)
 {
@@ -89,18 +97,39 @@ std::optional<QSize> ParseSize(const std::string& text)
 struct RenderRequest {
     std::string in;
     std::string out;
-    Format format = Format::Png;
+    SamplePictureFormat format = SamplePictureFormat::Png;
     std::optional<long> style;
     std::optional<COLORREF> color;
     std::optional<COLORREF> background;
     int width = 1;
     QSize size;   // empty: the painter's default
+    int scale = 1;
+    std::optional<std::string> path;   // a shape name or a file; none: straight
 };
+
+// The shapes --path names; anything else is a file.
+struct NamedShape {
+    const char* name;
+    std::optional<LineShape> shape;   // none: the gallery
+};
+constexpr NamedShape kNamedShapes[] = {
+    {"straight", LineShape::Straight}, {"zigzag", LineShape::SharpZigzag}, {"arc", LineShape::GentleArc},
+    {"ring", LineShape::Ring},         {"gallery", std::nullopt},
+};
+
+const NamedShape* FindShape(const std::string& name)
+{
+    for (const NamedShape& s : kNamedShapes)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
 
 // Either a request or a sentence saying what is wrong with the command line.
 std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, std::string& error)
 {
-    const auto parsed = ParseCliArgs(args, {"--style", "--color", "--width", "--background", "--size"}, {}, error);
+    const auto parsed =
+        ParseCliArgs(args, {"--style", "--color", "--width", "--background", "--size", "--scale", "--path"}, {}, error);
     if (!parsed)
         return std::nullopt;
     if (parsed->positional.size() != 2) {
@@ -110,7 +139,7 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
     RenderRequest r;
     r.in = parsed->positional[0];
     r.out = parsed->positional[1];
-    const auto format = FormatOf(r.out);
+    const auto format = SamplePictureFormatOf(r.out);
     if (!format) {
         error = "OUT must end in .png or .svg: " + r.out;
         return std::nullopt;
@@ -149,63 +178,97 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
         }
         r.size = *size;
     }
+    if (const std::string* v = parsed->Value("--scale")) {
+        const auto scale = ParseCliInt(*v, 1, kMaxScale);
+        if (!scale) {
+            error = "--scale wants a whole number from 1 to 8, not " + *v;
+            return std::nullopt;
+        }
+        r.scale = static_cast<int>(*scale);
+    }
+    if (const std::string* v = parsed->Value("--path")) {
+        // A word that names no shape and no file is a mistyped shape, not a missing file.
+        const bool looksLikeFile = v->find_first_of("/.") != std::string::npos || QFileInfo::exists(QString::fromStdString(*v));
+        if (!FindShape(*v) && !looksLikeFile) {
+            error = "--path wants straight, zigzag, arc, ring, gallery or a file, not " + *v;
+            return std::nullopt;
+        }
+        const NamedShape* named = FindShape(*v);
+        if (!(named && named->shape == LineShape::Straight)) {
+            if (!r.style) {
+                error = "--path " + *v + " draws one line style: add --style N";
+                return std::nullopt;
+            }
+            r.path = *v;
+        }
+    }
     return r;
 }
 
-// Paints into a fresh picture of the given size in the requested format; its encoded bytes.
-template <typename Paint>
-std::optional<QByteArray> Encode(Format format, QSize size, Paint&& paint)
+// The lines a --path asks for, in pixels at scale 1, and the picture they fill; or a message
+// naming the file and line at fault.
+struct PathLines {
+    std::vector<GalleryLine> lines;
+    QSize size;
+};
+
+std::optional<PathLines> ReadPathFile(const std::string& file, QSize requested, std::string& error)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == Format::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        // The same text size as in the PNG pictures and on screen.
-        svg.setResolution(QImage(1, 1, QImage::Format_RGB32).logicalDpiX());
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return std::nullopt;
-        paint(painter, QRect(QPoint(0, 0), size));
-        painter.end();
-        return bytes;
-    }
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        paint(painter, QRect(QPoint(0, 0), size));
-    }
-    if (!image.save(&buffer, "PNG"))
+    const QString name = QString::fromStdString(file);
+    const QFileInfo info(name);
+    if (!info.isFile()) {
+        error = file + ": " + (info.exists() ? "not a regular file" : "no such file");
         return std::nullopt;
-    return bytes;
+    }
+    QFile in(name);
+    if (info.size() > kMaxPathFileBytes || !in.open(QIODevice::ReadOnly)) {
+        error = file + ": " + (info.size() > kMaxPathFileBytes ? std::string("larger than 4 MiB, too large for a path")
+                                                               : "cannot read: " + in.errorString().toStdString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = in.read(kMaxPathFileBytes + 1);
+    const PathTextResult parsed = ParsePathText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!parsed.Ok()) {
+        error = file + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error;
+        return std::nullopt;
+    }
+    QSize size = requested;
+    if (size.isEmpty()) {
+        double right = 1, bottom = 1;
+        for (const PathPoint& p : parsed.points) {
+            right = std::max(right, p.x + kShapeMargin);
+            bottom = std::max(bottom, p.y + kShapeMargin);
+        }
+        size = QSize(static_cast<int>(std::min<double>(std::ceil(right), kMaxSide)),
+                     static_cast<int>(std::min<double>(std::ceil(bottom), kMaxSide)));
+    }
+    return PathLines{{GalleryLine{LineShape::Straight, parsed.points, parsed.closed}}, size};
 }
 
-std::optional<QByteArray> RenderList(const CPenDocument& doc, const RenderRequest& r)
+std::optional<PathLines> PathLinesFor(const RenderRequest& r, std::string& error)
 {
-    PenListSettings settings;
-    settings.lineColor = r.color.value_or(settings.lineColor);
-    settings.bkColor = r.background.value_or(settings.bkColor);
-    settings.lineWidth = r.width;
-    const QSize size = r.size.isEmpty() ? PenListImageSize(doc.LineStyleCount()) : r.size;
-    return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
-        painter.setFont(QFont());
-        PaintPenList(painter, client, doc.LineStyles(), settings);
-    });
+    const NamedShape* named = FindShape(*r.path);
+    if (!named)
+        return ReadPathFile(*r.path, r.size, error);
+    if (!named->shape) {
+        const QSize size = r.size.isEmpty() ? GalleryImageSize(1) : r.size;
+        return PathLines{GalleryLines(size.width() / double(kGalleryColumns), size.height() / double(kGalleryRows)),
+                         size};
+    }
+    const QSize size = r.size.isEmpty() ? kShapeSize : r.size;
+    return PathLines{{MakeLineShape(*named->shape, {0, 0, double(size.width()), double(size.height())})}, size};
 }
 
-std::optional<QByteArray> RenderStrip(const CLineStyle& style, const RenderRequest& r)
+SamplePicture PictureOf(const RenderRequest& r)
 {
-    SampleStripSettings settings;
-    settings.lineColor = r.color.value_or(settings.lineColor);
-    settings.bkColor = r.background.value_or(settings.bkColor);
-    settings.lineWidth = r.width;
-    const QSize size = r.size.isEmpty() ? QSize(kSampleStripDefaultWidth, kSampleStripClientHeight) : r.size;
-    return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
-        PaintSampleStrip(painter, client, &style, settings);
-    });
+    SamplePicture picture;
+    picture.format = r.format;
+    picture.scale = r.scale;
+    picture.lineWidth = r.width;
+    picture.lineColor = r.color;
+    picture.bkColor = r.background;
+    picture.size = r.size;
+    return picture;
 }
 
 int RunRender(const std::vector<std::string>& args)
@@ -214,18 +277,33 @@ int RunRender(const std::vector<std::string>& args)
     const auto request = ParseRequest(args, error);
     if (!request)
         return CliUsageError(kCommand, error, kUsage);
+    std::optional<PathLines> path;
+    if (request->path) {
+        path = PathLinesFor(*request, error);
+        if (!path)
+            return CliFailure(kCommand, error);
+    }
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(request->in, doc);
     if (load.status == CliLoadResult::Failed)
         return load.ExitCode();
     std::optional<QByteArray> picture;
+    const SamplePicture wanted = PictureOf(*request);
+    const QSize finished = !request->style ? PenListPictureSize(doc.LineStyleCount(), wanted)
+                           : path          ? path->size * request->scale
+                                           : SampleStripPictureSize(wanted);
+    if (!FitsScaledPicture(finished, wanted))
+        return CliFailure(kCommand, "at --scale " + std::to_string(request->scale) + " the picture would be "
+                                        + std::to_string(finished.width()) + "x" + std::to_string(finished.height())
+                                        + ", more than 8192 pixels a side");
     if (request->style) {
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
                                             + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
-        picture = RenderStrip(*doc.LineStyles()[static_cast<std::size_t>(*request->style)], *request);
+        const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
+        picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size) : EncodeSampleStrip(style, wanted);
     } else {
-        picture = RenderList(doc, *request);
+        picture = EncodePenList(doc.LineStyles(), wanted);
     }
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);

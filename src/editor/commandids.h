@@ -13,6 +13,7 @@ inline constexpr int kRecentFileCount = 4;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_FILE_EXPORT_QGIS = 33200;   // the line styles as QGIS line symbols
+inline constexpr int ID_FILE_EXPORT_SAMPLE = 33201;   // the sample as a picture
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;
@@ -51,6 +52,7 @@ inline constexpr int ID_LINE_COLOR = 33002;
 inline constexpr int ID_BACKGROUND_COLOR = 33003;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_VIEW_LINE_PREVIEW = 33202;
 
 // Window
 inline constexpr int ID_WINDOW_ARRANGE = 57649;

@@ -14,6 +14,10 @@ public:
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
 
     CLineStyle* GetLineStyle() const { return m_pLineStyle; }
+    ShownSample GetShownSample() const override
+    {
+        return {m_pLineStyle, m_sampleSettings.lineColor, m_sampleSettings.bkColor};
+    }
 
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
     // The layer-wide Check Structure and Convert Ticks belong to the layer canvas; until it is

@@ -8,8 +8,17 @@
 #include "editor/commandtarget.h"
 #include "penfile/documentchange.h"
 
+#include "platform/geometry.h"
+
 class CViewDocument;
 class CLineStyle;
+
+// What a preview of a window shows: the line style in hand and the window's colours.
+struct ShownSample {
+    const CLineStyle* style = nullptr;
+    COLORREF lineColor = RGB(0, 0, 255);
+    COLORREF bkColor = RGB(192, 192, 192);
+};
 
 // A window onto a document: the pen list or a design view. It fills its frame. It listens to
 // the document's changes from its creation until it leaves the document.
@@ -28,6 +37,9 @@ public:
     virtual void OnUpdate(CView* sender, int hint, CLineStyle* object);
     // A change of the document's table or of a line style's bytes; by default nothing.
     void OnDocumentChanged(const CDocumentChange&) override {}
+
+    // The line style this window is about now; by default none.
+    virtual ShownSample GetShownSample() const { return {}; }
 
     // Text of a status-bar pane this view feeds; nothing leaves the pane blank and disabled.
     virtual std::optional<QString> PaneText(int paneId) const;

@@ -15,6 +15,7 @@ void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
 {
     if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved)
         UpdateAllViews(nullptr, Hint::kLineStylesMoved);
+    emit contentsChanged();
 }
 
 CViewDocument::~CViewDocument()
@@ -51,6 +52,7 @@ void CViewDocument::UpdateAllViews(CView* sender, int hint, CLineStyle* object)
     for (CView* view : views)
         if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
             view->OnUpdate(sender, hint, object);
+    emit contentsChanged();
 }
 
 void CViewDocument::SetTitle(const QString& title)

@@ -51,6 +51,9 @@ signals:
     void titleChanged();
     void modifiedChanged();
     void closed();
+    // A line style's bytes or the table may have changed (a notice or an update of the views),
+    // for those beside the views that show the contents.
+    void contentsChanged();
 
 protected:
     // Called once when the last view has gone.

@@ -1,11 +1,13 @@
 #include "penfile/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <span>
 #include <vector>
 
 #include "penfile/linepass.h"
+#include "penfile/linepath.h"
 #include "penfile/linestyle.h"
 #include "penfile/passcodes.h"
 
@@ -83,12 +85,34 @@ int TickBelow(std::uint8_t packed) { return packed >> 4; }
 constexpr int kCoordinateLimit = std::numeric_limits<int>::max() / 4;
 int Bounded(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
-// The state of one pass while it is drawn.
+// The nearest pixel, halves upwards. Without a library call to floor: this runs for every point.
+int DevicePixel(double v)
+{
+    if (!(v > -kCoordinateLimit))
+        return v == v ? -kCoordinateLimit : 0;
+    if (v >= kCoordinateLimit)
+        return kCoordinateLimit;
+    const double r = v + 0.5;
+    const int i = static_cast<int>(r);
+    return i - (r < i ? 1 : 0);
+}
+POINT DevicePoint(PathPoint p) { return {DevicePixel(p.x), DevicePixel(p.y)}; }
+
+// The state of one pass while it is drawn. It walks the codes in units along the line and
+// offsets from it; the path turns those into device points, scale device pixels to the unit.
 class CPassPainter {
 public:
+    // Along the straight line from x0 to x1 at height y, one unit to the pixel.
     CPassPainter(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth)
-        : m_dc(dc), m_cache(cache), m_x(x0), m_x1(x1), m_y(y), m_userColor(userColor), m_userWidth(userWidth),
-          m_color(userColor), m_width(userWidth), m_fill(userColor)
+        : m_straight(x0, y, static_cast<double>(x1) - x0), m_path(m_straight), m_scale(1), m_dc(dc), m_cache(cache),
+          m_x1(m_straight.Length()), m_userColor(userColor), m_userWidth(userWidth), m_color(userColor),
+          m_width(userWidth), m_fill(userColor)
+    {
+    }
+    CPassPainter(CDC* dc, const ILinePath& path, int scale, CPenCache& cache, COLORREF userColor, int userWidth)
+        : m_straight(0, 0, 0), m_path(path), m_scale(scale), m_dc(dc), m_cache(cache),
+          m_x1(path.Length() / scale), m_userColor(userColor), m_userWidth(userWidth), m_color(userColor),
+          m_width(userWidth), m_fill(userColor)
     {
     }
 
@@ -97,7 +121,7 @@ public:
         // Each repeated sweep must move the running point forward and stay before the end, so
         // the sweeps end after at most x1 - x0 (+ the 255 a short end code can step back).
         for (;;) {
-            const int sweepStart = m_x;
+            const double sweepStart = m_x;
             const std::size_t first = m_loopStart;
             bool ended = false;
             ForEachCode(pass.subspan(first), [&](const PassCodeAt& at) {
@@ -115,17 +139,62 @@ public:
     }
 
 private:
-    void Pen() { m_cache.SelectPen(m_dc, m_color, m_width); }
-    void LineAlong(int to)
+    // A point of the pass: distance along the line and offset above it, in units.
+    struct UnitPoint {
+        double along;
+        double above;
+    };
+
+    POINT Device(UnitPoint p) const { return DevicePoint(m_path.PointAt(p.along * m_scale, p.above * m_scale)); }
+    // A pen of width 0 or 1 is one pixel; magnified it is as wide as a unit.
+    int DeviceWidth() const { return m_scale == 1 ? m_width : std::max(m_width, 1) * m_scale; }
+    void Pen() { m_cache.SelectPen(m_dc, m_color, DeviceWidth()); }
+
+    // Appends the device points where the piece from a to b bends with the line.
+    void AppendBends(UnitPoint a, UnitPoint b, std::vector<POINT>& out)
+    {
+        if (!m_hasBends)
+            return;
+        m_bends.clear();
+        m_path.AppendBends(a.along * m_scale, a.above * m_scale, b.along * m_scale, b.above * m_scale, m_bends);
+        for (const PathPoint& p : m_bends)
+            out.push_back(DevicePoint(p));
+    }
+
+    // A straight piece on the line from the current position to the running point at `to`.
+    void LineAlong(double to)
     {
         m_x = to;
         Pen();
-        m_dc->LineTo(m_x, m_y);
+        m_device.clear();
+        AppendBends({m_at, 0}, {to, 0}, m_device);
+        for (const POINT& p : m_device)
+            m_dc->LineTo(p);
+        m_dc->LineTo(Device({to, 0}));
+        m_at = to;
     }
-    void MoveAlong(int to)
+    void MoveAlong(double to)
     {
         m_x = to;
-        m_dc->MoveTo(m_x, m_y);
+        m_dc->MoveTo(Device({to, 0}));
+        m_at = to;
+    }
+
+    // A tick stands across the segment under it, whatever the bends nearby.
+    struct TickFrame {
+        PathPoint at;
+        double alongX, alongY;   // one unit along the segment
+        double aboveX, aboveY;   // one unit to its left
+    };
+    TickFrame TickAt(double along) const
+    {
+        const PathFrame f = m_path.FrameAt(along * m_scale);
+        const double s = m_scale;
+        return {f.at, f.dx * s, f.dy * s, f.dy * s, -f.dx * s};
+    }
+    POINT TickPoint(const TickFrame& f, double along, double above) const
+    {
+        return DevicePoint({f.at.x + along * f.alongX + above * f.aboveX, f.at.y + along * f.alongY + above * f.aboveY});
     }
 
     void Execute(std::span<const std::uint8_t> c, std::size_t pos)
@@ -134,12 +203,7 @@ private:
         case PassCode::DrawToEnd: LineAlong(m_x1); break;
         case PassCode::Draw: LineAlong(std::min(m_x + c[1], m_x1)); break;
         case PassCode::Skip: MoveAlong(m_x + c[1]); break;
-        case PassCode::TickMark:
-            Pen();
-            m_dc->MoveTo(m_x, m_y - TickAbove(c[1]));
-            m_dc->LineTo(m_x, m_y + TickBelow(c[1]));
-            m_dc->MoveTo(m_x, m_y);
-            break;
+        case PassCode::TickMark: TickMark(TickAbove(c[1]), TickBelow(c[1])); break;
         case PassCode::Loop: m_loopStart = pos + 1; break;
         case PassCode::PenWidthOwn: m_width = c[1]; break;
         case PassCode::PenColorOwn: m_color = RGB(c[1], c[2], c[3]); break;
@@ -164,14 +228,26 @@ private:
         }
     }
 
+    void TickMark(int t, int b)
+    {
+        Pen();
+        const TickFrame f = TickAt(m_x);
+        m_dc->MoveTo(TickPoint(f, 0, t));
+        m_dc->LineTo(TickPoint(f, 0, -b));
+        m_dc->MoveTo(TickPoint(f, 0, 0));
+        m_at = m_x;
+    }
+
     // dir 1 opens the angle forwards ('<'), -1 backwards ('>', the point reflection of '<').
     void AngleTick(int t, int b, int dir)
     {
         Pen();
-        m_dc->MoveTo(m_x + dir * t, m_y - dir * t);
-        m_dc->LineTo(m_x, m_y);
-        m_dc->LineTo(m_x + dir * b, m_y + dir * b);
-        m_dc->MoveTo(m_x, m_y);
+        const TickFrame f = TickAt(m_x);
+        m_dc->MoveTo(TickPoint(f, dir * t, dir * t));
+        m_dc->LineTo(TickPoint(f, 0, 0));
+        m_dc->LineTo(TickPoint(f, dir * b, -dir * b));
+        m_dc->MoveTo(TickPoint(f, 0, 0));
+        m_at = m_x;
     }
 
     // A group is open from its Begin code until its last member. Members outside an open group
@@ -193,8 +269,8 @@ private:
         }
         const std::size_t m = 2 * static_cast<std::size_t>(k) + 2;
         StartGroup(m, true);
-        m_points[0] = {m_x, m_y - top};
-        m_points[m - 1] = {m_x, m_y - top + height};
+        m_points[0] = {m_x, double(top)};
+        m_points[m - 1] = {m_x, double(top - height)};
     }
 
     void PolygonTick(int dx, int top, int height)
@@ -204,12 +280,13 @@ private:
         const std::size_t m = m_count;
         ++m_index;
         m_x += dx;
-        m_points[m_index] = {m_x, m_y - top};
-        m_points[m - 1 - m_index] = {m_x, m_y - top + height};
+        m_points[m_index] = {m_x, double(top)};
+        m_points[m - 1 - m_index] = {m_x, double(top - height)};
         if (m_index == m / 2 - 1) {
             Pen();
             m_cache.SelectBrush(m_dc, m_fill);
-            m_dc->Polygon(m_points.data(), static_cast<int>(m));
+            DeviceOutline(m, true);
+            m_dc->Polygon(m_device.data(), static_cast<int>(m_device.size()));
             EndGroup();
         }
     }
@@ -221,7 +298,7 @@ private:
             return;
         }
         StartGroup(static_cast<std::size_t>(k) + 1, false);
-        m_points[0] = {m_x, m_y - s};
+        m_points[0] = {m_x, double(s)};
     }
 
     void PolylinePoint(int dx, int s)
@@ -230,11 +307,23 @@ private:
             return;
         ++m_index;
         m_x += dx;
-        m_points[m_index] = {m_x, m_y - s};
+        m_points[m_index] = {m_x, double(s)};
         if (m_index == m_count - 1) {
             Pen();
-            m_dc->Polyline(m_points.data(), static_cast<int>(m_count));
+            DeviceOutline(m_count, false);
+            m_dc->Polyline(m_device.data(), static_cast<int>(m_device.size()));
             EndGroup();
+        }
+    }
+
+    // The group's points on the device, every edge bent with the line.
+    void DeviceOutline(std::size_t count, bool closed)
+    {
+        m_device.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            m_device.push_back(Device(m_points[i]));
+            if (i + 1 < count || closed)
+                AppendBends(m_points[i], m_points[(i + 1) % count], m_device);
         }
     }
 
@@ -242,14 +331,18 @@ private:
     void EndGroup()
     {
         m_count = 0;
-        m_dc->MoveTo(m_x, m_y);
+        MoveAlong(m_x);
     }
 
+    const CStraightPath m_straight;   // the path of the straight constructor
+    const ILinePath& m_path;
+    const bool m_hasBends = m_path.HasBends();
+    const int m_scale;
     CDC* m_dc;
     CPenCache& m_cache;
-    int m_x;
-    const int m_x1;
-    const int m_y;
+    double m_x = 0;    // the running point, in units from the start of the line
+    double m_at = 0;   // where the context's current position lies on the line
+    const double m_x1;
     const COLORREF m_userColor;
     const int m_userWidth;
     COLORREF m_color;
@@ -257,10 +350,12 @@ private:
     COLORREF m_fill;
     std::size_t m_loopStart = 0;
     // The group being built; the buffer lives for the whole pass and only grows.
-    std::vector<POINT> m_points;
+    std::vector<UnitPoint> m_points;
     std::size_t m_count = 0;   // 0: no group open
     std::size_t m_index = 0;
     bool m_polygon = false;
+    std::vector<POINT> m_device;     // device points of the piece or group being drawn
+    std::vector<PathPoint> m_bends;
 };
 
 } // namespace
@@ -276,4 +371,20 @@ void DrawPass(const CLinePass& pass, CDC* dc, int x0, int x1, int y, CPenCache& 
     if (x0 >= x1)
         return;
     CPassPainter(dc, x0, x1, y, cache, userColor, userWidth).Run(pass);
+}
+
+void DrawLineStyleAlong(const CLineStyle& style, CDC* dc, const ILinePath& path, int scale, COLORREF userColor,
+                        int userWidth)
+{
+    if (!dc)
+        return;
+    scale = std::clamp(scale, 1, kMaxRenderScale);
+    CPenCache cache;
+    for (const auto& pass : style) {
+        dc->MoveTo(DevicePoint(path.PointAt(0, 0)));
+        if (path.Length() > 0)
+            CPassPainter(dc, path, scale, cache, userColor, userWidth).Run(*pass);
+    }
+    dc->SelectStockObject(BLACK_PEN);
+    dc->SelectStockObject(BLACK_BRUSH);
 }

@@ -4,6 +4,8 @@
 #include "platform/geometry.h"
 
 class CLinePass;
+class CLineStyle;
+class ILinePath;
 
 // The pen and brush that one drawing of a line style made current, shared by all its passes, so a
 // pen or brush is created only when a request differs from the last one. Destroying the cache
@@ -33,6 +35,16 @@ private:
     // polygon is never filled with whatever brush the context happened to hold.
     bool m_brushSelected = false;
 };
+
+// The largest magnification of a line style: a unit as that many device pixels.
+inline constexpr int kMaxRenderScale = 8;
+
+// Draws the line style along path as CLineStyle::Draw draws it along a straight line, each unit
+// as scale device pixels (clamped to 1..kMaxRenderScale), pen widths included. Offsets above the
+// line land on the left of the direction of travel; pieces, polygons and polylines bend with the
+// path, ticks stand across the segment under them.
+void DrawLineStyleAlong(const CLineStyle& style, CDC* dc, const ILinePath& path, int scale, COLORREF userColor,
+                        int userWidth);
 
 // Draws pass along the line from x0 to x1 at height y with the pens and brushes of cache
 // (CLinePass::Draw and CLineStyle::Draw come here).

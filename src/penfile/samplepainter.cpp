@@ -8,13 +8,35 @@
 #include <QPen>
 #include <QStaticText>
 
+#include "penfile/linegallery.h"
+#include "penfile/linepath.h"
 #include "penfile/linestyle.h"
+#include "penfile/renderer.h"
 #include "platform/painterdc.h"
 
 namespace {
 
 // Samples are drawn pixel for pixel like the line styles' own device units: no smoothing.
 void PrepareForSamples(QPainter& painter) { painter.setRenderHint(QPainter::Antialiasing, false); }
+
+// Fills client with the background, then, when there is something to draw, hands draw a
+// batching context clipped to client; the painter is left as it was.
+template <typename Draw>
+void FillAndDrawSamples(QPainter& painter, const QRect& client, COLORREF bkColor, bool anything, Draw&& draw)
+{
+    painter.fillRect(client, ToQColor(bkColor));
+    if (!anything)
+        return;
+    painter.save();
+    PrepareForSamples(painter);
+    painter.setClipRect(client, Qt::IntersectClip);
+    {
+        CPainterDC dc(painter);
+        dc.SetLineBatching(true);
+        draw(dc);
+    }
+    painter.restore();
+}
 
 } // namespace
 
@@ -169,20 +191,11 @@ QImage RenderPenListImage(std::span<const std::unique_ptr<CLineStyle>> styles, c
 void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* style,
                       const SampleStripSettings& settings)
 {
-    painter.fillRect(client, ToQColor(settings.bkColor));
-    if (!style)
-        return;
-    painter.save();
-    PrepareForSamples(painter);
-    painter.setClipRect(client, Qt::IntersectClip);
-    {
+    FillAndDrawSamples(painter, client, settings.bkColor, style != nullptr, [&](CPainterDC& dc) {
         const RECT r = FromQRect(client);
-        CPainterDC dc(painter);
-        dc.SetLineBatching(true);
         style->Draw(&dc, r.left + kSampleStripMargin, r.right - kSampleStripMargin, r.top + r.Height() / 2,
                     settings.lineColor, settings.lineWidth);
-    }
-    painter.restore();
+    });
 }
 
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size)
@@ -193,4 +206,30 @@ QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& set
     QPainter painter(&image);
     PaintSampleStrip(painter, QRect(QPoint(0, 0), size), &style, settings);
     return image;
+}
+
+QSize GalleryImageSize(int scale)
+{
+    return QSize(kGalleryColumns * kGalleryCellWidth, kGalleryRows * kGalleryCellHeight) * scale;
+}
+
+void PaintAlongLines(QPainter& painter, const QRect& client, const CLineStyle* style,
+                     std::span<const GalleryLine> lines, const PathSampleSettings& settings)
+{
+    FillAndDrawSamples(painter, client, settings.bkColor, style != nullptr, [&](CPainterDC& dc) {
+        std::vector<PathPoint> points;
+        for (const GalleryLine& line : lines) {
+            points.clear();
+            for (const PathPoint& p : line.points)
+                points.push_back({client.left() + p.x * settings.scale, client.top() + p.y * settings.scale});
+            DrawLineStyleAlong(*style, &dc, CPolylinePath(points, line.closed), settings.scale, settings.lineColor,
+                               settings.lineWidth);
+        }
+    });
+}
+
+void PaintGallery(QPainter& painter, const QRect& client, const CLineStyle* style, const PathSampleSettings& settings)
+{
+    static const std::vector<GalleryLine> lines = GalleryLines();
+    PaintAlongLines(painter, client, style, lines, settings);
 }

@@ -97,3 +97,25 @@ void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* 
 
 // One strip as an image; an empty size gives kSampleStripDefaultWidth x kSampleStripClientHeight.
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size = {});
+
+// ---- Test lines: a line style along the gallery or other paths -----------------------------
+
+struct GalleryLine;
+
+// The settings of a picture along test lines; scale device pixels to the unit.
+struct PathSampleSettings {
+    COLORREF lineColor = RGB(0, 0, 255);
+    int lineWidth = 1;
+    COLORREF bkColor = RGB(192, 192, 192);
+    int scale = 1;
+};
+
+// The gallery's size at the scale: its cells at scale 1, times the scale.
+QSize GalleryImageSize(int scale);
+
+// Fills client with the background, then draws style, when given, along each line (its points
+// in pixels at scale 1, magnified by the settings' scale) from client's top left.
+void PaintAlongLines(QPainter& painter, const QRect& client, const CLineStyle* style,
+                     std::span<const GalleryLine> lines, const PathSampleSettings& settings);
+// The same along the whole gallery.
+void PaintGallery(QPainter& painter, const QRect& client, const CLineStyle* style, const PathSampleSettings& settings);

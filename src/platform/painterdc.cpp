@@ -1,8 +1,10 @@
 #include "platform/painterdc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
+#include <QPaintEngine>
 #include <QPen>
 
 // The painter strokes round ends and joins through curves, several times slower than plain
@@ -58,6 +60,39 @@ std::optional<QRect> AxisBand(const QLine& line, int width, Ends ends)
     const int first = ends == Ends::Thin ? across : across - width / 2;
     const int last = first + thickness - 1;
     return horizontal ? QRect(QPoint(from, first), QPoint(to, last)) : QRect(QPoint(first, from), QPoint(last, to));
+}
+
+// The pixels of a thin slanted line the way the straight ones are drawn: from the start point on,
+// without the end point, whichever way it runs (the painter leaves out the right-hand end
+// instead). One rectangle per run of pixels along the major axis.
+void AppendThinSlantedLine(const QLine& line, std::vector<QRect>& out)
+{
+    const int dx = line.x2() - line.x1();
+    const int dy = line.y2() - line.y1();
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int major = xMajor ? std::abs(dx) : std::abs(dy);
+    const int minor = xMajor ? std::abs(dy) : std::abs(dx);
+    const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const QPoint start = line.p1();
+    const auto pixel = [&](int i, int m) {
+        return xMajor ? QPoint(start.x() + i * majorStep, start.y() + m * minorStep)
+                      : QPoint(start.x() + m * minorStep, start.y() + i * majorStep);
+    };
+    int runStart = 0;
+    int runMinor = 0;
+    for (int i = 1; i <= major; ++i) {
+        // The minor coordinate rounded to the nearest pixel, halves away from the start.
+        const int m = i < major ? static_cast<int>((2LL * i * minor + major) / (2LL * major)) : -1;
+        if (m == runMinor)
+            continue;
+        const QPoint a = pixel(runStart, runMinor);
+        const QPoint b = pixel(i - 1, runMinor);
+        out.emplace_back(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        runStart = i;
+        runMinor = m;
+    }
 }
 
 // The rectangle the points outline when they run once around it along its sides, with no step
@@ -279,10 +314,16 @@ void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
     }
     m_bands.clear();
     m_slanted.clear();
+    // On pixels thin slanted lines follow the rule of the straight ones; elsewhere (SVG) they
+    // stay lines.
+    const bool thinAsPixels = ends == Ends::Thin && m_painter.paintEngine()
+        && m_painter.paintEngine()->type() == QPaintEngine::Raster;
     for (int i = 0; i < count; ++i) {
         if (const auto band = AxisBand(lines[i], pen.width, ends)) {
             if (!band->isEmpty())
                 m_bands.push_back(*band);
+        } else if (thinAsPixels) {
+            AppendThinSlantedLine(lines[i], m_bands);
         } else {
             m_slanted.push_back(lines[i]);
         }

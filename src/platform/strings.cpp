@@ -93,6 +93,8 @@ const std::unordered_map<int, std::string>& Table()
         {57643, "Undo the last action\nUndo"},
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
+        {33140, "Save the line style, or the whole list, as a PNG or SVG picture\nExport Sample"},
+        {33141, "Show or hide the line style along test lines\nToggle Line Preview"},
         {57650, "Arrange windows so they overlap\nCascade Windows"},
         {57651, "Arrange windows as non-overlapping tiles\nTile Windows"},
         {57649, "Arrange icons at the bottom of the window\nArrange Icons"},

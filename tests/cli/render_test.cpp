@@ -198,6 +198,151 @@ TEST_F(CliRender, HelpNamesTheOptions)
 {
     const CliRun run = RunCli({"render", "--help"});
     EXPECT_EQ(run.exitCode, kExitOk);
-    for (const char* option : {"--style", "--color", "--width", "--background", "--size"})
+    for (const char* option : {"--style", "--color", "--width", "--background", "--size", "--scale", "--path"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+namespace {
+
+std::string WriteText(const std::string& path, const std::string& text)
+{
+    WriteTestFile(path, Bytes(text.begin(), text.end()));
+    return path;
+}
+
+int CountIn(const QImage& image, const QRect& area, const QColor& c)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == c;
+    return n;
+}
+
+} // namespace
+
+TEST_F(CliRender, StraightPathDrawsWhatRenderDrewBefore)
+{
+    const std::string in = Input(kDamaged);
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--style", "0"}}) {
+        std::vector<std::string> plain = {"render", in, Path("plain.png")};
+        std::vector<std::string> straight = {"render", in, Path("straight.png"), "--path", "straight", "--scale", "1"};
+        plain.insert(plain.end(), extra.begin(), extra.end());
+        straight.insert(straight.end(), extra.begin(), extra.end());
+        ASSERT_EQ(RunCli(plain).exitCode, kExitFindings);
+        ASSERT_EQ(RunCli(straight).exitCode, kExitFindings);
+        EXPECT_EQ(ReadTestFile(Path("plain.png")), ReadTestFile(Path("straight.png")));
+    }
+}
+
+TEST_F(CliRender, ScaleMagnifiesTheListAndDrawsTheStripLarger)
+{
+    const std::string in = Input(kNewDocument);
+    ASSERT_EQ(RunCli({"render", in, Path("one.png")}).exitCode, kExitOk);
+    ASSERT_EQ(RunCli({"render", in, Path("three.png"), "--scale", "3"}).exitCode, kExitOk);
+    const QImage one = Load(Path("one.png"));
+    const QImage three = Load(Path("three.png"));
+    ASSERT_EQ(three.size(), one.size() * 3);
+    for (int y = 0; y < one.height(); y += 3)
+        for (int x = 0; x < one.width(); x += 7)
+            ASSERT_EQ(three.pixelColor(3 * x + 2, 3 * y + 1), one.pixelColor(x, y)) << x << "," << y;
+
+    // The strip's line from 5 to 5 before the end, three pixels to the unit and three thick; a
+    // wide pen's ends reach half its width further.
+    ASSERT_EQ(RunCli({"render", in, Path("strip.png"), "--style", "2", "--size", "100x20", "--scale", "3"}).exitCode,
+              kExitOk);
+    const QImage strip = Load(Path("strip.png"));
+    ASSERT_EQ(strip.size(), QSize(300, 60));
+    for (const int y : {29, 30, 31})
+        EXPECT_EQ(CountInRow(strip, y, kBlue), 286 - 14 + 1) << y;   // 15 to 285, and a pixel beyond each
+    EXPECT_EQ(CountInRow(strip, 28, kBlue) + CountInRow(strip, 32, kBlue), 0);
+    EXPECT_EQ(strip.pixelColor(14, 30), kBlue);
+    EXPECT_EQ(strip.pixelColor(13, 30), kGrey);
+}
+
+TEST_F(CliRender, GalleryDrawsTheStyleInEveryCell)
+{
+    const CliRun run = RunCli({"render", Input(kNewDocument), Path("gallery.png"), "--style", "2", "--path", "gallery",
+                               "--scale", "2", "--color", "#ff0000"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const QImage image = Load(Path("gallery.png"));
+    ASSERT_EQ(image.size(), QSize(800, 640));
+    for (int cell = 0; cell < 8; ++cell) {
+        const QRect area((cell % 2) * 400, (cell / 2) * 160, 400, 160);
+        EXPECT_GT(CountIn(image, area, kRed), 300) << "cell " << cell;
+        // The margin stays clear.
+        EXPECT_EQ(CountIn(image, QRect(area.topLeft(), QSize(400, 8)), kRed), 0) << "cell " << cell;
+    }
+}
+
+TEST_F(CliRender, FilePathIsDrawnInPixelsAtScaleOne)
+{
+    const std::string in = Input(kNewDocument);
+    for (const char* text : {"# an L\n10,10\n90,10\n90,50\n", "LINESTRING (10 10, 90 10,\n 90 50)"}) {
+        SCOPED_TRACE(text);
+        const std::string path = WriteText(Path("line.txt"), text);
+        ASSERT_EQ(RunCli({"render", in, Path("one.png"), "--style", "2", "--path", path}).exitCode, kExitOk);
+        const QImage one = Load(Path("one.png"));
+        // Without --size the picture holds the line and the margin beside it.
+        ASSERT_EQ(one.size(), QSize(102, 62));
+        EXPECT_EQ(one.pixelColor(50, 10), kBlue);
+        EXPECT_EQ(one.pixelColor(90, 30), kBlue);
+        EXPECT_EQ(one.pixelColor(50, 30), kGrey);
+        EXPECT_EQ(CountIn(one, one.rect(), kBlue), 120);
+
+        ASSERT_EQ(RunCli({"render", in, Path("two.png"), "--style", "2", "--path", path, "--scale", "2",
+                          "--size", "120x70"}).exitCode, kExitOk);
+        const QImage two = Load(Path("two.png"));
+        ASSERT_EQ(two.size(), QSize(240, 140));
+        EXPECT_EQ(two.pixelColor(100, 20), kBlue);
+        EXPECT_EQ(two.pixelColor(180, 60), kBlue);
+        EXPECT_EQ(two.pixelColor(100, 60), kGrey);
+    }
+}
+
+TEST_F(CliRender, BadPathsNameTheirPlaceAndWriteNothing)
+{
+    const std::string out = Path("old.png");
+    const Bytes old = {'o', 'l', 'd'};
+    WriteTestFile(out, old);
+    const std::string in = Input(kNewDocument);
+    const std::string word = WriteText(Path("word.txt"), "10,20\n\nten,5\n");
+    const std::string missing = WriteText(Path("missing.txt"), "10,20\n30\n");
+    const std::string range = WriteText(Path("range.txt"), "10,20\n30,9000\n");
+    const std::string single = WriteText(Path("single.txt"), "# one\n10,20\n");
+    const std::string wkt = WriteText(Path("bad.wkt"), "LINESTRING (1 2,\n3 x)");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--path", word}, word + ":3: not a number: 'ten'"},
+        {{"--path", missing}, missing + ":2: missing y coordinate"},
+        {{"--path", range}, range + ":2: value out of range (-8192 to 8192): '9000'"},
+        {{"--path", single}, single + ":2: a path needs at least two different points"},
+        {{"--path", wkt}, wkt + ":2: not a number: 'x'"},
+        {{"--path", Path("none.txt")}, Path("none.txt") + ": no such file"},
+        {{"--path", m_dir.path().toStdString()}, m_dir.path().toStdString() + ": not a regular file"},
+        {{"--path", "zigzog"}, "--path wants straight, zigzag, arc, ring, gallery or a file, not zigzog"},
+        {{"--path", "gallery", "--style", ""}, "--style"},
+        {{"--scale", "0"}, "--scale wants a whole number from 1 to 8, not 0"},
+        {{"--scale", "9"}, "--scale wants a whole number from 1 to 8, not 9"},
+        {{"--scale", "8", "--size", "2000x10"}, "at --scale 8 the picture would be 16000x80, more than 8192 pixels a side"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", in, out, "--style", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.message);
+        const CliRun run = RunCli(args);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_NE(run.err.find("velmora-cli render: " + c.message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadTestFile(out), old);
+    }
+    // A shape draws one line style.
+    const CliRun list = RunCli({"render", in, out, "--path", "ring"});
+    EXPECT_EQ(list.exitCode, kExitError);
+    EXPECT_NE(list.err.find("--path ring draws one line style: add --style N"), std::string::npos) << list.err;
+    EXPECT_EQ(ReadTestFile(out), old);
 }

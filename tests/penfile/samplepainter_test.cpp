@@ -139,3 +139,40 @@ TEST(SamplePainter, WholeListLooksLikeItsCellsPaintedOneByOne)
     }
     EXPECT_EQ(whole, cells);
 }
+
+TEST(SamplePainter, EveryAngleTickHasTheSamePixelsStartInEndOut)
+{
+    // Skip 10 then '<' 3 above and 3 below, repeating. Each arm covers its start pixel and not
+    // its end, like the straight pieces: so the top arm's far end is drawn, the bottom one's not.
+    const CLineStyle style = StyleOf({3, 10, 13, 0x33});
+    SampleStripSettings settings;
+    settings.lineColor = RGB(0, 0, 0);
+    settings.bkColor = RGB(255, 255, 255);
+    // A 32-bit image takes the pixels directly, another format goes through the painter.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        QImage image(120, kSampleStripClientHeight, format);
+        {
+            QPainter painter(&image);
+            PaintSampleStrip(painter, image.rect(), &style, settings);
+        }
+        const int y = kSampleStripClientHeight / 2;
+        const auto shape = [&](int x) {
+            std::string rows;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -1; dx <= 4; ++dx)
+                    rows += image.pixelColor(x + dx, y + dy) == QColor(Qt::black) ? '#' : '.';
+            return rows;
+        };
+        const std::string expected = "......"
+                                     "....#."
+                                     "...#.."
+                                     "..#..."
+                                     ".#...."
+                                     "..#..."
+                                     "...#.."
+                                     "......"
+                                     "......";
+        for (int x = kSampleStripMargin + 10; x + 4 < image.width() - kSampleStripMargin; x += 10)
+            EXPECT_EQ(shape(x), expected) << "tick at " << x << ", format " << format;
+    }
+}

@@ -1,0 +1,124 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "penfile/linegallery.h"
+#include "penfile/linepath.h"
+#include "penfile/passcodes.h"
+#include "penfile/pendocument.h"
+#include "penfile/renderer.h"
+#include "penfile/samplepainter.h"
+#include "platform/painterdc.h"
+
+// Line styles along bent lines: the preview gallery while a drag goes on, and the cost of the
+// bends against the straight line of the same length.
+
+namespace {
+
+using namespace PassCode;
+
+// Five passes that each run the whole line: dashes, ticks, angle ticks, polygons, polylines.
+const CLineStyle& FivePassStyle()
+{
+    static const CLineStyle style = [] {
+        CLineStyle s;
+        s.AddPass({PenColorOwn, 0, 0, 128, PenWidthUserPlus, 1, Loop, Draw, 12, Skip, 4});
+        s.AddPass({PenColorOwn, 200, 0, 0, Loop, Skip, 8, TickMark, 0x33});
+        s.AddPass({Loop, Skip, 10, AngleTickLeft, 0x22, Skip, 6, AngleTickRight, 0x22});
+        s.AddPass({BrushColorOwn, 0, 160, 0, Loop, PolygonBegin, 2, 3, 6, PolygonTick, 4, 3, 6, PolygonTick, 4, 2, 4,
+                   Skip, 6});
+        s.AddPass({Loop, PolylineBegin, 3, 0, PolylinePoint, 3, 3, PolylinePoint, 3, 0xFD, PolylinePoint, 3, 0, Skip, 4});
+        return s;
+    }();
+    return style;
+}
+
+// The whole preview: eight test lines at twice the size.
+void BM_GalleryAt2x(benchmark::State& state)
+{
+    constexpr int kScale = 2;
+    QImage image(GalleryImageSize(kScale), QImage::Format_RGB32);
+    PathSampleSettings settings;
+    settings.scale = kScale;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PaintGallery(painter, image.rect(), &FivePassStyle(), settings);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_GalleryAt2x)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+const CPenDocument& SampleFile()
+{
+    static const auto doc = [] {
+        std::ifstream in(VELMORA_SAMPLE_FILE, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto d = std::make_unique<CPenDocument>();
+        d->Load(bytes);
+        return d;
+    }();
+    return *doc;
+}
+
+// A wave of 1,000 vertices, about 4 pixels apart, and a straight line as long.
+constexpr int kVertices = 1000;
+const CPolylinePath& Wave()
+{
+    static const CPolylinePath path = [] {
+        std::vector<PathPoint> points;
+        for (int i = 0; i < kVertices; ++i)
+            points.push_back({10 + 3.0 * i, 40 + 20 * std::sin(i * 0.15)});
+        return CPolylinePath(points, false);
+    }();
+    return path;
+}
+
+void DrawSampleFile(benchmark::State& state, const ILinePath& path, QSize size)
+{
+    const CPenDocument& doc = SampleFile();
+    QImage image(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::lightGray);
+        QPainter painter(&image);
+        CPainterDC dc(painter);
+        dc.SetLineBatching(true);
+        for (const auto& style : doc.LineStyles())
+            DrawLineStyleAlong(*style, &dc, path, 1, RGB(255, 0, 0), 1);
+        dc.Flush();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["length"] = path.Length();
+    state.counters["styles"] = doc.LineStyleCount();
+}
+
+void BM_SampleFileAlong1000Vertices(benchmark::State& state)
+{
+    DrawSampleFile(state, Wave(), QSize(3040, 80));
+}
+BENCHMARK(BM_SampleFileAlong1000Vertices)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_SampleFileAlongStraightOfTheSameLength(benchmark::State& state)
+{
+    const CStraightPath straight(10, 40, Wave().Length());
+    DrawSampleFile(state, straight, QSize(static_cast<int>(Wave().Length()) + 40, 80));
+}
+BENCHMARK(BM_SampleFileAlongStraightOfTheSameLength)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

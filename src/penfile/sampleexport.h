@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <memory>
+#include <string_view>
+
+#include <QByteArray>
+#include <QSize>
+
+#include "platform/geometry.h"
+
+class CLineStyle;
+struct GalleryLine;
+
+// Samples as picture files, PNG or SVG: the pen list, one sample strip, or a line style along
+// test lines. `velmora-cli render` and the editor's Export Sample make them here, so a picture
+// looks the same from either.
+
+enum class SamplePictureFormat { Png, Svg };
+
+// By the file name's extension (.png, .svg, any case); none for anything else.
+std::optional<SamplePictureFormat> SamplePictureFormatOf(std::string_view path);
+
+struct SamplePicture {
+    SamplePictureFormat format = SamplePictureFormat::Png;
+    int scale = 1;       // pixels to the unit; a list is magnified as it is
+    int lineWidth = 1;
+    std::optional<COLORREF> lineColor;   // none: the default of the kind of picture
+    std::optional<COLORREF> bkColor;
+    QSize size;          // at scale 1; empty: the kind's default
+};
+
+// A magnified picture is never larger than this a side.
+inline constexpr int kMaxScaledPictureSide = 8192;
+
+// The size of the finished picture, scale included.
+QSize PenListPictureSize(int count, const SamplePicture& picture);
+QSize SampleStripPictureSize(const SamplePicture& picture);
+// Whether a picture of that size may be made at the picture's scale.
+bool FitsScaledPicture(QSize size, const SamplePicture& picture);
+
+// The encoded file, or none when encoding failed or a magnified picture would not fit.
+std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& picture);
+std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& picture);
+// Along lines in pixels at scale 1, on a picture of size (at scale 1).
+std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const SamplePicture& picture,
+                                           std::span<const GalleryLine> lines, QSize size);
