@@ -435,12 +435,38 @@ void CDesignCanvas::LayerChanged(const CLayer&)
 
 // ---- Painting -------------------------------------------------------------------------------
 
-void CDesignCanvas::PaintGrid(QPainter& painter, const RECT& bounds, int itemTop) const
+void CDesignCanvas::PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const
 {
     // Black dots whatever the colours: every second pixel of the lines 8 pixels apart.
     const QRect area(bounds.left, itemTop + bounds.top, bounds.Width() + 1, bounds.Height());
-    painter.setBrushOrigin(area.topLeft());
-    painter.fillRect(area, GridBrush());
+    // Into a plain 32-bit image the dots are written straight: a tenth of the pixels, no blending.
+    QPaintDevice* device = painter.device();
+    const QTransform transform = painter.deviceTransform();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!image || image->format() != QImage::Format_RGB32 || transform.type() > QTransform::TxTranslate
+        || transform.dx() != static_cast<int>(transform.dx()) || transform.dy() != static_cast<int>(transform.dy())) {
+        painter.setBrushOrigin(area.topLeft());
+        painter.fillRect(area, GridBrush());
+        return;
+    }
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QRect visible = area.intersected(clip).intersected(image->rect().translated(-shift));
+    if (visible.isEmpty())
+        return;
+    const quint32 black = 0xFF000000u;
+    const auto row = [&](int y) { return reinterpret_cast<quint32*>(image->scanLine(y + shift.y())) + shift.x(); };
+    const int firstColumn = area.left() + CeilDiv(visible.left() - area.left(), kUnitPixels) * kUnitPixels;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        quint32* pixels = row(y);
+        const int offset = y - area.top();
+        if (offset % kUnitPixels == 0) {
+            for (int x = area.left() + CeilDiv(visible.left() - area.left(), 2) * 2; x <= visible.right(); x += 2)
+                pixels[x] = black;
+        } else if (offset % 2 == 0) {
+            for (int x = firstColumn; x <= visible.right(); x += kUnitPixels)
+                pixels[x] = black;
+        }
+    }
 }
 
 void CDesignCanvas::DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const
@@ -450,7 +476,7 @@ void CDesignCanvas::DrawItem(CPainterDC& dc, QPainter& painter, int index, int i
     LayerPaintContext context(dc, itemTop);
     layer->PaintObjects(context);
     dc.Flush();
-    PaintGrid(painter, layer->GetBounds(0), itemTop);
+    PaintGrid(painter, layer->GetBounds(0), itemTop, clip.boundingRect());
     if (index == m_current) {
         dc.SetClipRegion(clip.intersected(Grown(layer->GetBounds(0), kFrameWidth).translated(0, itemTop)));
         layer->PaintSelectionFrame(context, kFrameColor);

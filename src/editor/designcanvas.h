@@ -156,7 +156,7 @@ protected:
 
 private:
     void DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const;
-    void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop) const;
+    void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const;
     void UpdateScrollBars();
     int MaxTopIndex() const;
     // The frame around the current layer's selection, in widget pixels.
