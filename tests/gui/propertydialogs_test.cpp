@@ -587,6 +587,35 @@ TEST_F(PropertyDialogs, LayerLengthThePassCannotHoldIsRefused)
     EXPECT_EQ(m_sink.messages, (std::vector<std::string>{kPassFull}));
 }
 
+TEST_F(PropertyDialogs, CancelChangesNothingWhateverWasTyped)
+{
+    // One object of every dialog; every edit gets a value that would change something.
+    const Bytes pass = {9, 2, 3, 3, 2, 4, 0x22, 16, 1, 2, 4, 17, 3, 2, 4, 18, 1, 0, 19, 2, 3, 3, 2, 5};
+    const std::vector<std::pair<int, QString>> typed = {
+        {kPosition, "4"}, {kLength, "2"}, {kTop, "5"}, {kBottom, "-5"}, {kY, "-2"},
+        {CDrawToolsPropertyDlg::IDC_MIN_WIDTH, "3"}};
+    LayerFixture f(std::vector<std::uint8_t>(pass.begin(), pass.end()));
+    std::vector<std::string> titles;
+    CPropertyDlg::CScopedRunner runner([&](CPropertyDlg& dialog) {
+        titles.push_back(dialog.windowTitle().toStdString());
+        for (const auto& [id, text] : typed)
+            if (auto* edit = dialog.Control<QLineEdit>(id))
+                edit->setText(text);
+        if (auto* box = dialog.Control<QCheckBox>(kMoveAll))
+            box->setChecked(true);
+        dialog.reject();
+        return dialog.result();
+    });
+    for (CDesignObject* o : f.layer->GetObjects())
+        EXPECT_FALSE(m_editor.EditObject(*o)) << o->GetKind();
+    m_editor.EditLayer(*f.layer, false);
+    EXPECT_EQ(f.Bytes(), pass);
+    EXPECT_EQ(f.layer->GetSelection(), f.layer.get());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Draw Tools Property", "Draw Property", "Tick Mark Property",
+                                            "Polygon Begin Property", "Polygon Tick Property", "Polyline Begin Property",
+                                            "Polyline Point Property", "Loop Property", "Layer Property"}));
+}
+
 TEST_F(PropertyDialogs, ASkipHasNoDialog)
 {
     LayerFixture f({3, 4, 2, 1});

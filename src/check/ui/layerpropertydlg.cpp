@@ -22,6 +22,8 @@ CLayerPropertyDlg::CLayerPropertyDlg(QWidget* parent)
     m_objectList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_objectList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_objectList->setMinimumHeight(260);
+    // Not the list: a list with the focus shows a current entry that is not chosen.
+    m_firstField = m_lengthEdit;
 
     auto* listLabel = new QLabel(QStringLiteral("&Objects:"), this);
     listLabel->setBuddy(m_objectList);

@@ -60,6 +60,15 @@ void CPropertyDlg::accept()
     QDialog::accept();
 }
 
+void CPropertyDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_firstField != nullptr) {
+        m_firstField->setFocus();
+        m_firstField->selectAll();
+    }
+}
+
 std::optional<COLORREF> CPropertyDlg::ChooseColor(COLORREF initial)
 {
     if (g_chooser)
@@ -74,6 +83,8 @@ void CPropertyDlg::BuildLayout(std::initializer_list<Row> rows, QCheckBox* moveA
 {
     auto* form = new QFormLayout;
     for (const Row& row : rows) {
+        if (m_firstField == nullptr)
+            m_firstField = qobject_cast<QLineEdit*>(row.field);
         auto* label = new QLabel(row.label, this);
         label->setBuddy(row.field);
         form->addRow(label, row.field);

@@ -60,6 +60,10 @@ public:
     T* Control(int id) const { return findChild<T*>(QString::number(id)); }
 
 protected:
+    // The field that has the focus when the dialog opens, its text selected.
+    QLineEdit* m_firstField = nullptr;
+    void showEvent(QShowEvent* event) override;
+
     // Takes the control values back into the members; false when one was refused (message shown).
     virtual bool SaveControls() = 0;
     // Checks that span several values, after SaveControls; false keeps the dialog open.
