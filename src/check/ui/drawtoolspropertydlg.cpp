@@ -75,12 +75,9 @@ CDrawToolsPropertyDlg::CDrawToolsPropertyDlg(QWidget* parent)
     boxes->addWidget(limits);
     boxes->addWidget(groupBox("Brush Color", m_brushGroup, m_brushChange));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(boxes);
-    layout->addWidget(buttons);
+    layout->addWidget(AddOkCancel(Qt::Vertical));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QButtonGroup* group : {m_widthGroup, m_penGroup, m_brushGroup})

@@ -41,15 +41,12 @@ CLayerPropertyDlg::CLayerPropertyDlg(QWidget* parent)
     heightForm->addRow(topLabel, m_topEdit);
     heightForm->addRow(bottomLabel, m_bottomEdit);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(listLabel);
     layout->addWidget(m_objectList, 1);
     layout->addLayout(lengthForm);
     layout->addWidget(height);
-    layout->addWidget(buttons);
+    layout->addWidget(AddOkCancel());
 }
 
 void CLayerPropertyDlg::LoadControls()

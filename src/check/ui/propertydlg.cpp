@@ -91,13 +91,19 @@ void CPropertyDlg::BuildLayout(std::initializer_list<Row> rows, QCheckBox* moveA
     }
     if (moveAll != nullptr)
         form->addRow(moveAll);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = AddOkCancel();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QDialogButtonBox* CPropertyDlg::AddOkCancel(Qt::Orientation orientation)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, orientation, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertyDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return buttons;
 }
 
 QLineEdit* CPropertyDlg::AddNumberEdit(int id, bool digitsOnly)

@@ -10,6 +10,7 @@
 #include "platform/geometry.h"
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLineEdit;
 
 // Control ids the property dialogs share.
@@ -78,6 +79,8 @@ protected:
         QWidget* field;
     };
     void BuildLayout(std::initializer_list<Row> rows, QCheckBox* moveAll);
+    // OK (this dialog's checked accept) and Cancel.
+    QDialogButtonBox* AddOkCancel(Qt::Orientation orientation = Qt::Horizontal);
     QLineEdit* AddNumberEdit(int id, bool digitsOnly);
     QCheckBox* AddCheckBox(int id, const QString& text);
     // Reads an integer; shows the framework's messages and focuses the edit when it is not one
