@@ -641,3 +641,26 @@ TEST_F(PropertyDialogs, RunsModallyAsAUserSeesIt)
     EXPECT_EQ(title, QStringLiteral("Draw Property"));
     EXPECT_EQ(f.Bytes(), (Bytes{3, 3, 2, 6, 3, 3}));
 }
+
+TEST_F(PropertyDialogs, ARefusedValueKeepsTheDialogOpenWithItsFieldFocused)
+{
+    LayerFixture f({3, 3, 2, 5, 3, 4});
+    bool openAfterRefusal = false;
+    bool lengthFocused = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPropertyDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        dialog->Control<QLineEdit>(kLength)->setText(QStringLiteral("0"));
+        ok->click();
+        openAfterRefusal = dialog->isVisible();
+        lengthFocused = dialog->focusWidget() == dialog->Control<QLineEdit>(kLength);
+        dialog->Control<QLineEdit>(kLength)->setText(QStringLiteral("4"));
+        ok->click();
+    });
+    EXPECT_TRUE(m_editor.EditObject(*f.At(1)));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(lengthFocused);
+    EXPECT_EQ(m_sink.messages, (std::vector<std::string>{"Please enter an integer between 1 and 255."}));
+    EXPECT_EQ(f.Bytes(), (Bytes{3, 3, 2, 4, 3, 5}));
+}
