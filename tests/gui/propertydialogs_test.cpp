@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -663,4 +664,23 @@ TEST_F(PropertyDialogs, ARefusedValueKeepsTheDialogOpenWithItsFieldFocused)
     EXPECT_TRUE(lengthFocused);
     EXPECT_EQ(m_sink.messages, (std::vector<std::string>{"Please enter an integer between 1 and 255."}));
     EXPECT_EQ(f.Bytes(), (Bytes{3, 3, 2, 4, 3, 5}));
+}
+
+TEST_F(PropertyDialogs, TabFollowsTheFieldsAsShown)
+{
+    LayerFixture f({3, 3, 4, 0x35});
+    std::vector<QString> visited;
+    CPropertyDlg::CScopedRunner runner([&](CPropertyDlg& dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (int i = 0; i < 4; ++i) {
+            visited.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        dialog.reject();
+        return dialog.result();
+    });
+    m_editor.EditObject(*f.At(1));
+    EXPECT_EQ(visited, (std::vector<QString>{"1016", "1018", "1019", "1023"}));
 }

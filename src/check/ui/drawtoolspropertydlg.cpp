@@ -52,12 +52,22 @@ CDrawToolsPropertyDlg::CDrawToolsPropertyDlg(QWidget* parent)
     for (QLineEdit* edit : {m_widthEdit, m_minEdit, m_maxEdit})
         edit->setMaximumWidth(40);
 
-    auto groupBox = [this](const char* title, QButtonGroup* radios, QWidget* extra) {
+    // Tab goes through the groups from left to right.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous != nullptr)
+            setTabOrder(previous, next);
+        previous = next;
+    };
+    auto groupBox = [&](const char* title, QButtonGroup* radios, QWidget* extra) {
         auto* box = new QGroupBox(QString::fromLatin1(title), this);
         auto* column = new QVBoxLayout(box);
-        for (QAbstractButton* radio : radios->buttons())
+        for (QAbstractButton* radio : radios->buttons()) {
             column->addWidget(radio);
+            chain(radio);
+        }
         column->addWidget(extra);
+        chain(extra);
         column->addStretch();
         return box;
     };
@@ -73,6 +83,8 @@ CDrawToolsPropertyDlg::CDrawToolsPropertyDlg(QWidget* parent)
     boxes->addWidget(groupBox("Pen Width", m_widthGroup, m_widthEdit));
     boxes->addWidget(groupBox("Pen Color", m_penGroup, m_penChange));
     boxes->addWidget(limits);
+    chain(m_minEdit);
+    chain(m_maxEdit);
     boxes->addWidget(groupBox("Brush Color", m_brushGroup, m_brushChange));
 
     auto* layout = new QHBoxLayout(this);

@@ -46,7 +46,12 @@ CLayerPropertyDlg::CLayerPropertyDlg(QWidget* parent)
     layout->addWidget(m_objectList, 1);
     layout->addLayout(lengthForm);
     layout->addWidget(height);
-    layout->addWidget(AddOkCancel());
+    QDialogButtonBox* buttons = AddOkCancel();
+    layout->addWidget(buttons);
+    setTabOrder(m_objectList, m_lengthEdit);
+    setTabOrder(m_lengthEdit, m_topEdit);
+    setTabOrder(m_topEdit, m_bottomEdit);
+    setTabOrder(m_bottomEdit, buttons);
 }
 
 void CLayerPropertyDlg::LoadControls()

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -82,16 +83,28 @@ std::optional<COLORREF> CPropertyDlg::ChooseColor(COLORREF initial)
 void CPropertyDlg::BuildLayout(std::initializer_list<Row> rows, QCheckBox* moveAll)
 {
     auto* form = new QFormLayout;
+    // Tab follows the rows as shown, whatever order the fields were made in.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous != nullptr)
+            setTabOrder(previous, next);
+        previous = next;
+    };
     for (const Row& row : rows) {
         if (m_firstField == nullptr)
             m_firstField = qobject_cast<QLineEdit*>(row.field);
         auto* label = new QLabel(row.label, this);
         label->setBuddy(row.field);
         form->addRow(label, row.field);
+        chain(row.field);
     }
-    if (moveAll != nullptr)
+    if (moveAll != nullptr) {
         form->addRow(moveAll);
+        chain(moveAll);
+    }
     QDialogButtonBox* buttons = AddOkCancel();
+    for (QAbstractButton* button : buttons->buttons())
+        chain(button);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
