@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     int GetWidth() const { return GetLength() * kUnitPixels + 14; }
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
-    std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
+    const std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
     ILayerCanvas& GetCanvas() const { return m_canvas; }
     bool IsEmpty() const { return m_next == this; }
     // The objects in ring order (a copy, safe to walk while removing).
@@ -83,11 +84,36 @@ public:
     void RepaintRow();
     // The ending step of every edit that changed bytes: repaint, extent, tail length, notice.
     void Changed();
+    // Decodes the pass again after its bytes changed behind the layer (undo, redo). The selection
+    // stays on the object at the same place in the ring when there still is one, else the
+    // layer is selected; no change notice is sent, the bytes are not the layer's doing.
+    void Reload();
 
     // Paints every object with the brush of the pen colour in effect, switched at Draw Tools.
     void PaintObjects(LayerPaintContext& context) const;
     // Fills the 3-pixel frame around the selection rectangle.
     void PaintSelectionFrame(LayerPaintContext& context, COLORREF color) const;
+
+    // The edit commands of a design window, on this layer and its selection. Each ends with the
+    // zero-length Skip repair and Changed, as the commands do.
+    // Whether New Object may add an object of kind after the selection: the group and
+    // end-marker rules, and room in the pass for all the insert would add.
+    bool CanInsert(int kind) const;
+    // Adds an object of code (a Begin with its first point, spaced from a mark before it) after
+    // the selection and selects it. Null, with nothing changed, when CanInsert says no.
+    CDesignObject* InsertObject(int code);
+    // Deletes the selected object with the objects of its group, keeping every later object's
+    // x; false when the layer itself is selected (nothing done).
+    bool DeleteSelection();
+    // Selects the next (or previous) object that is not a Skip; the layer counts as one.
+    void SelectNeighbour(bool next);
+    // The property dialog of the selection (the Layer Property dialog for the layer itself).
+    void EditSelection(bool showSkips);
+    // The end of every drag step that changed bytes: outlines, repaint, tail length, notice.
+    void ApplyDragChange(bool horizontal, bool moveFollowing, int oldX);
+    // The zero-length Skip repair: surplus ones go, missing separators are added. False when a
+    // separator did not fit into the pass.
+    bool FixZeroSkips();
 
     // Layer Property dialog: through the editor's hook; then the dialog's values are applied.
     void EditLayerProperties(bool showSkips);
@@ -98,11 +124,25 @@ private:
     friend class CDesignObject;
     friend class CDrawToolsObject;
     void Decode();
+    // The steps of InsertObject before its Changed; false when one of them was refused.
+    bool RunInsert(int code, CDesignObject*& inserted);
+    // Whether RunInsert(code) would go through, tried on a copy of the bytes.
+    bool InsertFits(int code) const;
+    // Adds units of gap after object, in the Skips there and in new ones.
+    void WidenGapAfter(CDesignObject* object, int units);
     void Forget(CDesignObject* object);
     unsigned GetRingVersion() const { return m_ringVersion; }
     void RingChanged() { ++m_ringVersion; }
     void InsertBytes(int index, const std::vector<std::uint8_t>& bytes);
     void EraseBytes(int index, int count);
+    // Every write to the pass goes through here: count bytes at index become bytes, both
+    // clamped to the pass.
+    void WriteBytes(int index, int count, std::span<const std::uint8_t> bytes);
+    // The end of an edit that repaints dirty (layer pixels).
+    void FinishEdit(const RECT& dirty);
+    void DeleteObjects();
+    // The whole row of the layer, to the right end of any extent.
+    RECT RowRect() const;
     bool ChangeRows(int& rows, int delta, bool atTop);
 
     std::vector<std::uint8_t>& m_bytes;

@@ -6,6 +6,17 @@
 
 #include "editor/view.h"
 
+CViewDocument::CViewDocument()
+{
+    AddListener(this);
+}
+
+void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved)
+        UpdateAllViews(nullptr, Hint::kLineStylesMoved);
+}
+
 CViewDocument::~CViewDocument()
 {
     // Views outliving their document must not call back into it.
