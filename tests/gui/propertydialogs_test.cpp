@@ -1,3 +1,5 @@
+// The tables of cases spell field texts as plain string literals.
+#undef QT_NO_CAST_FROM_ASCII
 #include <map>
 #include <optional>
 #include <string>
