@@ -144,8 +144,22 @@ void CDesignView::Gesture(const std::string& label, Edit&& edit)
         edit();
         return;
     }
-    CGestureScope gesture(*doc, label, GetLineStyle());
-    edit();
+    const bool outer = !m_inGesture;
+    m_inGesture = true;
+    {
+        CGestureScope gesture(*doc, label, GetLineStyle());
+        edit();
+    }
+    if (outer)
+        m_inGesture = false;
+}
+
+void CDesignView::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
+        return;
+    m_canvas->Reload();
+    m_sample->update();
 }
 
 std::optional<bool> CDesignView::CommandState(int id) const
