@@ -59,6 +59,7 @@ protected:
 private:
     void PickColor(COLORREF& color);
     bool HasSelection() const;
+    bool SelectionFitsRecord() const;
 
     CLineStyleListBox* m_listBox;
     ExportAsk m_exportAsk;

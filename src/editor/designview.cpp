@@ -1,17 +1,125 @@
 #include "editor/designview.h"
 
+#include <QColorDialog>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "design/layer.h"
+#include "penfile/passcodes.h"
+#include "platform/strings.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
+#include "editor/linewidthdlg.h"
 #include "editor/viewdocument.h"
+#include "penfile/linestyle.h"
+#include "penfile/samplepainter.h"
+
+using namespace Cmd;
+
+namespace {
+
+// The New Object commands: the code each inserts and the kind whose insertion it asks about.
+struct NewObjectCommand {
+    int id;
+    int code;
+    int kind;
+    int nameId;
+};
+
+constexpr NewObjectCommand kNewObjectCommands[] = {
+    {ID_NEW_DRAW, PassCode::Draw, DesignKind::Draw, Ids::IDS_DRAW},
+    {ID_NEW_TICK_MARK, PassCode::TickMark, DesignKind::TickMark, Ids::IDS_TICK_MARK},
+    {ID_NEW_ANGLE_TICK_LEFT, PassCode::AngleTickLeft, DesignKind::AngleTickLeft, Ids::IDS_ANGLE_TICK_LEFT},
+    {ID_NEW_ANGLE_TICK_RIGHT, PassCode::AngleTickRight, DesignKind::AngleTickRight, Ids::IDS_ANGLE_TICK_RIGHT},
+    {ID_NEW_POLYGON_BEGIN, PassCode::PolygonBegin, DesignKind::PolygonBegin, Ids::IDS_POLYGON_BEGIN},
+    {ID_NEW_POLYGON_TICK, PassCode::PolygonTick, DesignKind::PolygonTick, Ids::IDS_POLYGON_TICK},
+    {ID_NEW_POLYLINE_BEGIN, PassCode::PolylineBegin, DesignKind::PolylineBegin, Ids::IDS_POLYLINE_BEGIN},
+    {ID_NEW_POLYLINE_POINT, PassCode::PolylinePoint, DesignKind::PolylinePoint, Ids::IDS_POLYLINE_POINT},
+    {ID_NEW_DRAW_TO_END, PassCode::DrawToEnd, DesignKind::DrawToEnd, Ids::IDS_DRAW_TO_END},
+    {ID_NEW_SKIP_TO_END, PassCode::SkipToEnd, DesignKind::SkipToEnd, Ids::IDS_SKIP_TO_END},
+    {ID_NEW_LOOP, PassCode::Loop, DesignKind::Loop, Ids::IDS_LOOP},
+    {ID_NEW_DRAW_TOOLS, PassCode::PenWidthUser, DesignKind::DrawTools, Ids::IDS_DRAW_TOOLS},
+};
+
+const NewObjectCommand* FindNewObjectCommand(int id)
+{
+    for (const NewObjectCommand& c : kNewObjectCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+std::string NameOf(const CDesignObject& object) { return LoadString(object.GetNameId()); }
+
+CDesignView::ColorChooser& InstalledChooser()
+{
+    static CDesignView::ColorChooser chooser;
+    return chooser;
+}
+
+std::optional<COLORREF> ChooseColor(COLORREF initial, QWidget* parent)
+{
+    if (InstalledChooser())
+        return InstalledChooser()(initial);
+    const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return FromQColor(chosen);
+}
+
+} // namespace
+
+// ---- Sample strip ---------------------------------------------------------------------------
+
+CLineSampleWnd::CLineSampleWnd(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kControlId));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CLineSampleWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // A one-pixel border around a client area two pixels smaller.
+    painter.setPen(QColor(0, 0, 0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    SampleStripSettings settings;
+    settings.bkColor = m_bkColor;
+    if (m_pColorWidth) {
+        settings.lineColor = m_pColorWidth->m_lineColor;
+        settings.lineWidth = m_pColorWidth->m_lineWidth;
+    }
+    painter.translate(1, 1);
+    PaintSampleStrip(painter, QRect(0, 0, width() - 2, height() - 2), m_pLineStyle, settings);
+}
+
+// ---- View -----------------------------------------------------------------------------------
 
 CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
-    : CView(document, parent), m_pLineStyle(document ? document->m_pStyleToOpen : nullptr)
+    : CView(document, parent), m_sample(new CLineSampleWnd(this)), m_canvas(new CDesignCanvas(this))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    CLineStyle* style = document ? document->m_pStyleToOpen : nullptr;
+    m_canvas->m_pLineStyle = style;
+    m_sample->m_pLineStyle = style;
+    m_sample->m_pColorWidth = m_canvas;
+    m_sample->m_bkColor = m_canvas->m_bkColor;
+    setFocusProxy(m_canvas);
+    connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
+    connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
+    connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
+    // The window has its content from the start: the document creates it with its line style.
+    OnInitialUpdate();
+}
+
+void CDesignView::OnInitialUpdate()
+{
+    m_canvas->FillFromLineStyle();
+}
+
+void CDesignView::resizeEvent(QResizeEvent*)
+{
+    m_sample->setGeometry(0, 0, width(), kSampleStripHeight);
+    m_canvas->setGeometry(0, kSampleStripHeight, width(), std::max(0, height() - kSampleStripHeight));
 }
 
 void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
@@ -19,37 +127,167 @@ void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
     if (hint == Hint::kLineStylesMoved) {
         if (CLineFrame* frame = CLineFrame::FrameOf(this))
             frame->OnUpdateFrameTitle(true);
-        update();
     } else if (hint != Hint::kLineStyleChanged) {
-        update();
+        m_sample->update();
+        m_canvas->viewport()->update();
     }
+}
+
+ShownSample CDesignView::GetShownSample() const
+{
+    return {GetLineStyle(), m_canvas->m_lineColor, m_canvas->m_bkColor};
+}
+
+void CDesignView::OnLayerChanged()
+{
+    m_sample->update();
+    if (CViewDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(true);
+        doc->UpdateAllViews(this, Hint::kLineStyleChanged, GetLineStyle());
+    }
+    emit commandStateChanged();
+}
+
+std::optional<QString> CDesignView::PaneText(int paneId) const
+{
+    if (paneId == ID_INDICATOR_CURSOR)
+        return m_canvas->CursorPaneText();
+    if (paneId == ID_INDICATOR_OBJECT)
+        return m_canvas->ObjectPaneText();
+    return std::nullopt;
+}
+
+template <class Edit>
+void CDesignView::Gesture(const std::string& label, Edit&& edit)
+{
+    CViewDocument* doc = GetDocument();
+    if (!doc) {
+        edit();
+        return;
+    }
+    const bool outer = !m_inGesture;
+    m_inGesture = true;
+    {
+        CGestureScope gesture(*doc, label, GetLineStyle());
+        edit();
+    }
+    if (outer)
+        m_inGesture = false;
+}
+
+void CDesignView::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
+        return;
+    m_canvas->Reload();
+    m_sample->update();
 }
 
 std::optional<bool> CDesignView::CommandState(int id) const
 {
-    if (id == Cmd::ID_CHECK_STRUCTURE || id == Cmd::ID_CONVERT_TICKS)
-        return false;
-    return CView::CommandState(id);
+    if (const NewObjectCommand* c = FindNewObjectCommand(id))
+        return m_canvas->CanInsert(c->kind);
+    switch (id) {
+    case ID_EDIT_DELETE: return m_canvas->CurrentLayer() != nullptr;
+    case ID_NEW_LAYER: return m_canvas->CanAddLayer();
+    // The layer-wide Check Structure and Convert Ticks are not the file-wide ones of the pen list.
+    case ID_CHECK_STRUCTURE:
+    case ID_CONVERT_TICKS: return false;
+    case ID_EDIT_PROPERTY:
+    case ID_EDIT_MODIFY:
+    case ID_NEXT_OBJECT:
+    case ID_PREV_OBJECT:
+    case ID_LINE_COLOR:
+    case ID_BACKGROUND_COLOR:
+    case ID_USER_LINE_WIDTH: return true;
+    default: return CView::CommandState(id);
+    }
 }
 
-void CDesignView::paintEvent(QPaintEvent*)
+void CDesignView::OnCommand(int id)
 {
-    QPainter painter(this);
-    const QRect strip(0, 0, width(), kSampleStripHeight);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(strip.adjusted(0, 0, -1, -1));
-    painter.save();
-    painter.translate(1, 1);
-    PaintSampleStrip(painter, QRect(0, 0, width() - 2, kSampleStripClientHeight), m_pLineStyle, m_sampleSettings);
-    painter.restore();
+    if (FindNewObjectCommand(id)) {
+        OnNewObject(id);
+        return;
+    }
+    switch (id) {
+    case ID_EDIT_DELETE: OnDelete(); break;
+    case ID_EDIT_PROPERTY: OnEditSelection(false); break;
+    case ID_EDIT_MODIFY: OnEditSelection(true); break;
+    case ID_NEXT_OBJECT: m_canvas->SelectNeighbour(true); break;
+    case ID_PREV_OBJECT: m_canvas->SelectNeighbour(false); break;
+    case ID_NEW_LAYER: OnNewLayer(); break;
+    case ID_LINE_COLOR: OnLineColor(); break;
+    case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
+    case ID_USER_LINE_WIDTH: OnLineWidth(); break;
+    default: break;
+    }
+}
 
-    const QRect canvas(0, kSampleStripHeight, width(), height() - kSampleStripHeight);
-    painter.fillRect(canvas, ToQColor(m_sampleSettings.bkColor));
-    const CViewDocument* doc = GetDocument();
-    const int number = doc ? doc->IndexOfLineStyle(m_pLineStyle) : -1;
-    painter.setPen(palette().color(QPalette::WindowText));
-    QFont font = painter.font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    painter.setFont(font);
-    painter.drawText(canvas, Qt::AlignCenter, tr("Line style %1").arg(number));
+void CDesignView::OnNewObject(int commandId)
+{
+    const NewObjectCommand* c = FindNewObjectCommand(commandId);
+    if (!c || !m_canvas->CanInsert(c->kind))
+        return;
+    Gesture("Add " + LoadString(c->nameId), [&] { m_canvas->InsertObject(c->code); });
+}
+
+void CDesignView::OnDelete()
+{
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!layer)
+        return;
+    Gesture("Delete " + NameOf(*layer->GetSelection()), [&] { m_canvas->DeleteSelection(); });
+}
+
+void CDesignView::OnEditSelection(bool showSkips)
+{
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!layer)
+        return;
+    Gesture(NameOf(*layer->GetSelection()) + " Properties", [&] { m_canvas->EditSelection(showSkips); });
+}
+
+void CDesignView::OnNewLayer()
+{
+    if (!m_canvas->CanAddLayer())
+        return;
+    Gesture("New Layer", [&] { m_canvas->AddNewLayer(); });
+    // A new empty pass changes no sample: the document is marked, the strip stays.
+    if (CViewDocument* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+}
+
+void CDesignView::SetColorChooser(ColorChooser chooser) { InstalledChooser() = std::move(chooser); }
+
+void CDesignView::OnLineColor()
+{
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_lineColor, this);
+    if (!chosen)
+        return;
+    m_canvas->m_lineColor = *chosen;
+    m_canvas->SettingsChanged();
+    m_sample->update();
+}
+
+void CDesignView::OnBackgroundColor()
+{
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_bkColor, this);
+    if (!chosen)
+        return;
+    m_canvas->m_bkColor = *chosen;
+    m_sample->m_bkColor = m_canvas->m_bkColor;
+    m_canvas->viewport()->update();
+    m_sample->update();
+}
+
+void CDesignView::OnLineWidth()
+{
+    CLineWidthDlg dialog(this);
+    dialog.m_width = m_canvas->m_lineWidth;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_canvas->m_lineWidth = dialog.m_width;
+    m_canvas->SettingsChanged();
+    m_sample->update();
 }

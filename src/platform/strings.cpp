@@ -54,6 +54,10 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_CHECK_EMPTY_OBJECTS, "One or more empty objects (can be removed)"},
         {Ids::IDS_CHECK_MISSING_SEPARATOR, "Some data elements are missing (MUST be inserted)"},
 
+        // Property dialogs
+        {Ids::IDS_PROPERTY_PASS_FULL,
+         "This change does not fit the pass: a pass holds at most 254 bytes. Nothing was changed."},
+
         // Application
         {Ids::AFX_IDS_APP_TITLE, "Velmora"},
         {Ids::IDR_MAINFRAME, "Velmora (32-bit)"},
@@ -71,6 +75,7 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_HELP_TITLE, "Velmora Help"},
         {Ids::IDS_PASTE_NOT_LINE_STYLE_TEXT,
          "The text on the clipboard is not a line style in text form.\n%1: %2"},
+        {Ids::IDS_PASS_FULL_PANE, " - the pass is full (254 bytes)"},
         // Status bar panes: their texts only size them
         {32999, "R"},
         {33000, " "},

@@ -50,6 +50,9 @@ inline constexpr int IDS_TOP_BELOW_BOTTOM = 32812;
 inline constexpr int IDS_CHECK_EMPTY_OBJECTS = 32813;
 inline constexpr int IDS_CHECK_MISSING_SEPARATOR = 32814;
 
+// Property dialogs
+inline constexpr int IDS_PROPERTY_PASS_FULL = 33130;
+
 // Application
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_PENTYPE = 129;
@@ -65,6 +68,8 @@ inline constexpr int IDS_ALL_FILES_FILTER = 33105;
 inline constexpr int IDS_RECENT_FILE = 33106;
 inline constexpr int IDS_HELP_TITLE = 33107;
 inline constexpr int IDS_PASTE_NOT_LINE_STYLE_TEXT = 33140;
+// Design window
+inline constexpr int IDS_PASS_FULL_PANE = 33141;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 
