@@ -33,6 +33,7 @@ class CDesignView : public CView {
 public:
     // Takes the line style to edit from the document's m_pStyleToOpen.
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
+    ~CDesignView() override;
 
     CLineStyle* GetLineStyle() const { return m_canvas->m_pLineStyle; }
     CDesignCanvas* Canvas() const { return m_canvas; }
@@ -57,14 +58,29 @@ public:
     void OnBackgroundColor();
     void OnLineWidth();
 
+    // The pass clipboard: the current layer's pass as "Mapinfo Line Pass". A paste is always
+    // appended as the last layer.
+    bool CopyPass(int index);
+    void OnCut();
+    void PastePass();
+    // The current layer's structure check and tick conversion.
+    void OnCheckStructure();
+    void OnConvertTicks();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void OnDetachingDocument() override;
 
 private:
     // Runs edit between the document's begin and commit of a gesture on this line style.
     template <class Edit>
     void Gesture(const std::string& label, Edit&& edit);
 
+    // A mouse drag on the canvas is one gesture from the press to the release.
+    void BeginDragGesture(const QString& label);
+    void EndDragGesture();
+
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
+    bool m_dragGesture = false;
 };
