@@ -390,8 +390,21 @@ TEST_F(CanvasMouseTest, RandomDragsKeepEveryLayerTrueToItsPass)
         Canvas()->SetZoom(pick(1, 2));
         for (int gesture = 0; gesture < 40; ++gesture) {
             const int item = pick(0, Canvas()->GetCount() - 1);
+            // Mostly aimed at a handle of an object just selected by a click, else anywhere.
+            const std::vector<CDesignObject*> objects = Layer(item)->GetObjects();
+            if (!objects.empty() && pick(0, 3) != 0) {
+                CDesignObject* target = objects[static_cast<std::size_t>(pick(0, static_cast<int>(objects.size()) - 1))];
+                const RECT r = target->GetBounds(target->GetX());
+                if (!r.IsEmpty())
+                    Click(At(item, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+            }
             const RECT bounds = Layer(item)->GetBounds(0);
-            const POINT p{pick(bounds.left - 3, std::min(bounds.right + 3, 400)), pick(bounds.top - 3, bounds.bottom + 3)};
+            const RECT sel = Layer(item)->GetSelRect();
+            const POINT centre{(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2};
+            const POINT targets[] = {{sel.right, centre.y}, {sel.left, centre.y}, {centre.x, sel.top}, {centre.x, sel.bottom},
+                                     centre,
+                                     {pick(bounds.left - 3, std::min(bounds.right + 3, 400)), pick(bounds.top - 3, bounds.bottom + 3)}};
+            const POINT p = targets[pick(0, 5)];
             const QPoint from = At(item, p);
             const Qt::KeyboardModifiers mods = pick(0, 2) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
             const std::vector<Bytes> before = AllPasses();
