@@ -254,33 +254,41 @@ TEST_F(CanvasMouseTest, TheLayersOwnEdgesChangeRowsOrTheTrailingGap)
 TEST_F(CanvasMouseTest, LayerMoveShowsTheBarAndMovesThePassOnRelease)
 {
     const std::vector<CLinePass> passes = {CLinePass{2, 1}, CLinePass{2, 2}, CLinePass{2, 3}, CLinePass{2, 4}};
-    OpenDesign(passes);
-    Doc()->SetModifiedFlag(false);
-    GestureLog log(*Doc());
-    const POINT emptyGrid{15, 20};
-    const int item2 = Canvas()->GetItemHeight(2);
-    // Over the lower half of the third layer: the bar between the third and the fourth.
-    Hover(At(0, emptyGrid));
-    Press(At(0, emptyGrid));
-    EXPECT_EQ(Canvas()->m_reorderState, 1);
-    MoveHeld(At(2, POINT{15, item2 - 10}));
-    EXPECT_EQ(Canvas()->m_dragMode, kDragModeLayerMove);
-    EXPECT_EQ(Canvas()->m_markY, Canvas()->ItemTop(3));
-    EXPECT_EQ(Canvas()->m_dropIndex, 3);
-    const QImage screen = Screen();
-    const int barY = Canvas()->ItemTop(3) + 1;
-    EXPECT_EQ(screen.pixel(100, barY), qRgb(255, 255, 255));
-    EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->m_bkColor).rgb());
-    Release(At(2, POINT{15, item2 - 10}));
-    EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 2}, {2, 3}, {2, 1}, {2, 4}}));
-    EXPECT_EQ(Canvas()->GetCurSel(), 2);
-    EXPECT_EQ(Layer(2)->GetBytes(), (Bytes{2, 1}));
-    EXPECT_EQ(Canvas()->m_markY, -1);
-    EXPECT_EQ(Canvas()->m_dragMode, 0);
-    EXPECT_TRUE(Doc()->IsModified());
-    EXPECT_EQ(log.labels, std::vector<std::string>{"Move Layer"});
-    // The bar is gone from the screen.
-    EXPECT_NE(Screen().pixel(100, barY), qRgb(255, 255, 255));
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        OpenDesign(passes);
+        Frame()->ActiveFrame()->resize(700, 900);
+        QApplication::processEvents();
+        Canvas()->SetZoom(zoom);
+        Doc()->SetModifiedFlag(false);
+        GestureLog log(*Doc());
+        const POINT emptyGrid{15, 20};
+        const int item2 = Canvas()->GetItemHeight(2);
+        // Over the lower half of the third layer: the bar between the third and the fourth.
+        Hover(At(0, emptyGrid));
+        Press(At(0, emptyGrid));
+        EXPECT_EQ(Canvas()->m_reorderState, 1);
+        MoveHeld(At(2, POINT{15, item2 - 10}));
+        EXPECT_EQ(Canvas()->m_dragMode, kDragModeLayerMove);
+        EXPECT_EQ(Viewport()->cursor().shape(), TableCursor(CursorEntry::kDrag).shape());
+        EXPECT_EQ(Canvas()->m_markY, Canvas()->ItemTop(3));
+        EXPECT_EQ(Canvas()->m_dropIndex, 3);
+        const int barY = (Canvas()->ItemTop(3) + 1) * zoom;
+        const QImage screen = Screen();
+        EXPECT_EQ(screen.pixel(100, barY), qRgb(255, 255, 255));
+        EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->m_bkColor).rgb());
+        Release(At(2, POINT{15, item2 - 10}));
+        EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 2}, {2, 3}, {2, 1}, {2, 4}}));
+        EXPECT_EQ(Canvas()->GetCurSel(), 2);
+        EXPECT_EQ(Layer(2)->GetBytes(), (Bytes{2, 1}));
+        EXPECT_EQ(Canvas()->m_markY, -1);
+        EXPECT_EQ(Canvas()->m_dragMode, 0);
+        EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(log.labels, std::vector<std::string>{"Move Layer"});
+        // The bar is gone from the screen.
+        EXPECT_NE(Screen().pixel(100, barY), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)

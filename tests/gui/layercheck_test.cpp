@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "check/ui/checkresultsdlg.h"
+#include "design/layerinvariants.h"
 #include "designfixture.h"
 
 using namespace Cmd;
@@ -68,6 +69,7 @@ TEST_F(LayerCheckTest, OkRepairsTheCurrentLayerAloneAndCancelChangesNothing)
     // The first layer's needless pen width is not this check's business.
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{9, 2, 5}, {2, 7}}));
     EXPECT_EQ(Layer(1)->GetObjects().size(), 1u);
+    EXPECT_EQ(LayerInvariants::CheckAll(*Layer(1)), "");
     EXPECT_EQ(Layer(1)->GetSelection(), Layer(1));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(m_sink.messages.empty());
