@@ -14,6 +14,7 @@
 #include "design/paintcontext.h"
 #include "penfile/linestyle.h"
 #include "platform/painterdc.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -145,6 +146,32 @@ void CDesignCanvas::FillFromLineStyle()
         for (const auto& pass : *m_pLineStyle)
             AddLayerItem(*pass);
     SetCurSel(GetCount() > 0 ? 0 : -1);
+}
+
+void CDesignCanvas::Reload()
+{
+    if (!m_pLineStyle)
+        return;
+    const int current = m_current;
+    const int passes = static_cast<int>(m_pLineStyle->size());
+    while (GetCount() > passes)
+        TakeLayerItem(GetCount() - 1);
+    for (int i = 0; i < passes; ++i) {
+        CLinePass& pass = *(*m_pLineStyle)[static_cast<std::size_t>(i)];
+        CLayer* layer = GetLayer(i);
+        if (layer && &layer->GetBytes() == &pass) {
+            layer->Reload();
+        } else {
+            if (layer)
+                TakeLayerItem(i);
+            InsertLayerItem(i, std::make_unique<CLayer>(pass, *this));
+        }
+    }
+    UpdateHorizontalExtent();
+    UpdateScrollBars();
+    m_current = -1;
+    SetCurSel(std::min(current < 0 ? 0 : current, GetCount() - 1));
+    viewport()->update();
 }
 
 int CDesignCanvas::GetItemHeight(int index) const
@@ -344,10 +371,28 @@ bool CDesignCanvas::CanInsert(int kind) const
     return layer && !m_buttonHeld && layer->CanInsert(kind);
 }
 
+namespace {
+
+// A Draw Tools object sets the pen for everything after it: their outlines follow its settings.
+void RebuildOutlinesAfter(CLayer& layer, const CDesignObject* tools)
+{
+    if (tools->GetKind() != DesignKind::DrawTools)
+        return;
+    for (CDesignObject* o = tools->GetNext(); o != &layer; o = o->GetNext())
+        o->RebuildShape();
+    layer.Select(layer.GetSelection());
+    layer.RepaintRow();
+}
+
+} // namespace
+
 bool CDesignCanvas::InsertObject(int code)
 {
     CLayer* layer = CurrentLayer();
-    return layer && layer->InsertObject(code) != nullptr;
+    CDesignObject* inserted = layer ? layer->InsertObject(code) : nullptr;
+    if (inserted)
+        RebuildOutlinesAfter(*layer, inserted);
+    return inserted != nullptr;
 }
 
 void CDesignCanvas::DeleteSelection()
@@ -376,14 +421,18 @@ void CDesignCanvas::SelectNeighbour(bool next)
 void CDesignCanvas::EditSelection(bool showSkips)
 {
     if (CLayer* layer = CurrentLayer()) {
+        CDesignObject* selection = layer->GetSelection();
+        const std::vector<std::uint8_t> before = layer->GetBytes();
         layer->EditSelection(showSkips);
+        if (selection == layer->GetSelection() && layer->GetBytes() != before)
+            RebuildOutlinesAfter(*layer, selection);
         emit stateChanged();
     }
 }
 
 bool CDesignCanvas::CanAddLayer() const
 {
-    return m_pLineStyle && static_cast<int>(m_pLineStyle->size()) < kMaxPasses;
+    return m_pLineStyle && static_cast<int>(m_pLineStyle->size()) < CLineStyle::kMaxPasses;
 }
 
 void CDesignCanvas::AddNewLayer()
@@ -407,7 +456,11 @@ std::optional<QString> CDesignCanvas::ObjectPaneText() const
     const CLayer* layer = CurrentLayer();
     if (!layer)
         return std::nullopt;
-    return QString::fromStdString(layer->GetStatusText());
+    QString text = QString::fromStdString(layer->GetStatusText());
+    // Says why the add commands are off: not even a Draw fits any more.
+    if (!layer->CanGrowBy(2))
+        text += QString::fromStdString(LoadString(Ids::IDS_PASS_FULL_PANE));
+    return text;
 }
 
 std::optional<QString> CDesignCanvas::CursorPaneText() const

@@ -74,6 +74,9 @@ public:
     void ResetContent();
     // One layer per pass of m_pLineStyle, in order; the first made current.
     void FillFromLineStyle();
+    // Follows passes whose bytes changed behind the layers (undo, redo): layers of passes that
+    // stayed re-read them, keeping their selection by place; the current index is kept.
+    void Reload();
     // Item height in layer pixels: (top+bottom)*8+14.
     int GetItemHeight(int index) const;
     // The largest layer width; the horizontal scroll range follows it.
@@ -108,7 +111,6 @@ public:
     QRect ItemRect(int index) const;
 
     // ---- What the commands use (each on the current layer; nothing without one) ---------
-    static constexpr int kMaxPasses = 255;   // a line-style record counts its passes in a byte
     bool IsLayerSelected() const;
     // False while a mouse button is held on the canvas.
     bool CanInsert(int kind) const;
@@ -117,7 +119,8 @@ public:
     void DeleteSelection();
     void SelectNeighbour(bool next);
     void EditSelection(bool showSkips);
-    // Appends an empty pass with its layer and makes it current; refused at kMaxPasses.
+    // Appends an empty pass with its layer and makes it current; refused when a record could
+    // not hold one more pass.
     bool CanAddLayer() const;
     void AddNewLayer();
     // The current layer selects its selection again (its rectangle follows pen widths).

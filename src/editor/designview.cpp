@@ -93,38 +93,41 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
-    connect(m_canvas, &CDesignCanvas::dragStarted, this, &CDesignView::BeginDragGesture);
-    connect(m_canvas, &CDesignCanvas::dragFinished, this, &CDesignView::EndDragGesture);
+    connect(m_canvas, &CDesignCanvas::dragStarted, this, [this](const QString& label) { BeginOwnGesture(label.toStdString()); });
+    connect(m_canvas, &CDesignCanvas::dragFinished, this, &CDesignView::EndOwnGesture);
     // The window has its content from the start: the document creates it with its line style.
     OnInitialUpdate();
 }
 
 CDesignView::~CDesignView()
 {
-    EndDragGesture();
+    EndOwnGesture();
 }
 
 void CDesignView::OnDetachingDocument()
 {
-    EndDragGesture();
+    EndOwnGesture();
 }
 
-void CDesignView::BeginDragGesture(const QString& label)
+void CDesignView::BeginOwnGesture(const std::string& label)
 {
-    EndDragGesture();
-    if (CViewDocument* doc = GetDocument()) {
-        doc->BeginGesture(label.toStdString(), GetLineStyle());
-        m_dragGesture = true;
-    }
-}
-
-void CDesignView::EndDragGesture()
-{
-    if (!m_dragGesture)
+    EndOwnGesture();
+    CViewDocument* doc = GetDocument();
+    if (!doc)
         return;
-    m_dragGesture = false;
+    doc->BeginGesture(label, GetLineStyle());
+    m_ownGesture = true;
+    m_inGesture = true;
+}
+
+void CDesignView::EndOwnGesture()
+{
+    if (!m_ownGesture)
+        return;
+    m_ownGesture = false;
     if (CViewDocument* doc = GetDocument())
         doc->CommitGesture();
+    m_inGesture = false;
 }
 
 void CDesignView::OnInitialUpdate()
@@ -176,8 +179,22 @@ void CDesignView::Gesture(const std::string& label, Edit&& edit)
         edit();
         return;
     }
-    CGestureScope gesture(*doc, label, GetLineStyle());
-    edit();
+    const bool outer = !m_inGesture;
+    m_inGesture = true;
+    {
+        CGestureScope gesture(*doc, label, GetLineStyle());
+        edit();
+    }
+    if (outer)
+        m_inGesture = false;
+}
+
+void CDesignView::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
+        return;
+    m_canvas->Reload();
+    m_sample->update();
 }
 
 std::optional<bool> CDesignView::CommandState(int id) const

@@ -41,6 +41,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
+    // Bytes of this line style changed by someone else (undo, redo): the layers follow.
+    void OnDocumentChanged(const CDocumentChange& change) override;
     std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
@@ -76,11 +78,13 @@ private:
     template <class Edit>
     void Gesture(const std::string& label, Edit&& edit);
 
-    // A mouse drag on the canvas is one gesture from the press to the release.
-    void BeginDragGesture(const QString& label);
-    void EndDragGesture();
+    // A gesture of this window that is not one call: a mouse drag on the canvas, from the press
+    // to the release, or a flow that asks the user in between.
+    void BeginOwnGesture(const std::string& label);
+    void EndOwnGesture();
 
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
-    bool m_dragGesture = false;
+    bool m_ownGesture = false;
+    bool m_inGesture = false;   // the changes announced now are this window's own
 };

@@ -32,14 +32,11 @@ void CDesignView::OnCheckStructure()
     if (!CCheckResultsDlg::Confirm(QString::fromStdString(report), window()))
         return;
 
-    {
-        std::optional<CGestureScope> gesture;
-        if (doc)
-            gesture.emplace(*doc, "Check Structure", GetLineStyle());
-        // An empty layer or one that draws nothing stays: this window removes no layers here.
-        int apply = CHK_APPLY;
-        CheckStructure(*layer, apply);
-    }
+    BeginOwnGesture("Check Structure");
+    // An empty layer or one that draws nothing stays: this window removes no layers here.
+    int apply = CHK_APPLY;
+    CheckStructure(*layer, apply);
+    EndOwnGesture();
     m_canvas->UpdateHorizontalExtent();
     m_canvas->ReselectCurrent();
     m_canvas->viewport()->update();
@@ -55,19 +52,15 @@ void CDesignView::OnConvertTicks()
         return;
     const int index = m_canvas->GetCurSel();
     bool converted = false;
-    {
-        CViewDocument* doc = GetDocument();
-        std::optional<CGestureScope> gesture;
-        if (doc)
-            gesture.emplace(*doc, "Convert Ticks to Polygons", style);
-        converted = ConvertTicks(*style, index);
-        if (converted) {
-            // The old layer's objects describe the bytes before: a fresh one takes its place,
-            // and, as the list leaves it, no item is selected afterwards.
-            m_canvas->DeleteItem(index);
-            m_canvas->InsertLayerItem(index, std::make_unique<CLayer>(*(*style)[static_cast<std::size_t>(index)], *m_canvas));
-        }
+    BeginOwnGesture("Convert Ticks to Polygons");
+    converted = ConvertTicks(*style, index);
+    if (converted) {
+        // The old layer's objects describe the bytes before: a fresh one takes its place, and,
+        // as the list leaves it, no item is selected afterwards.
+        m_canvas->DeleteItem(index);
+        m_canvas->InsertLayerItem(index, std::make_unique<CLayer>(*(*style)[static_cast<std::size_t>(index)], *m_canvas));
     }
+    EndOwnGesture();
     if (!converted) {
         ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
         return;

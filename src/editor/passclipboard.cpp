@@ -22,13 +22,11 @@ void CDesignView::OnCut()
 {
     if (!m_canvas->IsLayerSelected())
         return;
-    CViewDocument* doc = GetDocument();
-    std::optional<CGestureScope> gesture;
-    if (doc)
-        gesture.emplace(*doc, "Cut", GetLineStyle());
+    BeginOwnGesture("Cut");
     // Only what reached the clipboard may go.
     if (CopyPass(m_canvas->GetCurSel()))
         m_canvas->DeleteSelection();
+    EndOwnGesture();
 }
 
 void CDesignView::PastePass()
@@ -45,17 +43,13 @@ void CDesignView::PastePass()
         return;
     }
     // A line-style record counts its passes in one byte.
-    if (static_cast<int>(style->size()) >= CDesignCanvas::kMaxPasses) {
+    if (static_cast<int>(style->size()) >= CLineStyle::kMaxPasses) {
         ShowMessage(LoadString(Ids::IDS_PASTE_PASS_LIMIT), MessageKind::Warning);
         return;
     }
-    {
-        CViewDocument* doc = GetDocument();
-        std::optional<CGestureScope> gesture;
-        if (doc)
-            gesture.emplace(*doc, "Paste", style);
-        m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
-        m_canvas->SetCurSel(m_canvas->GetCount() - 1);
-        OnLayerChanged();
-    }
+    BeginOwnGesture("Paste");
+    m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
+    m_canvas->SetCurSel(m_canvas->GetCount() - 1);
+    OnLayerChanged();
+    EndOwnGesture();
 }

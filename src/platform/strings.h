@@ -54,7 +54,7 @@ inline constexpr int IDS_CHECK_MISSING_SEPARATOR = 32814;
 inline constexpr int IDS_PROPERTY_PASS_FULL = 33130;
 
 // Design window
-inline constexpr int IDS_PASTE_PASS_LIMIT = 33140;
+inline constexpr int IDS_PASTE_PASS_LIMIT = 33160;
 
 // Application
 inline constexpr int IDR_MAINFRAME = 128;
@@ -70,6 +70,8 @@ inline constexpr int IDS_TOOLBAR_SUFFIX = 33104;
 inline constexpr int IDS_ALL_FILES_FILTER = 33105;
 inline constexpr int IDS_RECENT_FILE = 33106;
 inline constexpr int IDS_HELP_TITLE = 33107;
+// Design window
+inline constexpr int IDS_PASS_FULL_PANE = 33140;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 

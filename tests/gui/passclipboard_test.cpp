@@ -130,7 +130,7 @@ TEST_F(PassClipboardTest, DamagedRecordsAreRefusedAndChangeNothing)
 
 TEST_F(PassClipboardTest, PasteStopsAtTheMostPassesARecordCounts)
 {
-    OpenDesign(std::vector<CLinePass>(CDesignCanvas::kMaxPasses - 1, CLinePass{2, 1}));
+    OpenDesign(std::vector<CLinePass>(CLineStyle::kMaxPasses - 1, CLinePass{2, 1}));
     ASSERT_TRUE(Run(ID_EDIT_COPY));
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     EXPECT_EQ(Style()->size(), 255u);
