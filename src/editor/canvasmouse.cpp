@@ -10,8 +10,6 @@
 
 namespace {
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 constexpr int kMarkThickness = 3;
 
 } // namespace
@@ -136,9 +134,8 @@ void CDesignCanvas::ShowLayerMoveFeedback(QPoint point)
     if (i < 0)
         return;
     // In layer pixels: the boundary nearer to the pointer, unless the layer would stay put.
-    const int y = FloorDiv(point.y(), m_zoom);
     const int top = ItemTop(i);
-    const bool upper = GetItemHeight(i) / 2 >= y - top;
+    const bool upper = GetItemHeight(i) / 2 >= WidgetToLayer(i, point).y;
     int line = upper ? top : top + GetItemHeight(i);
     const int currentTop = ItemTop(m_current);
     if (line == currentTop || line == currentTop + GetItemHeight(m_current)) {

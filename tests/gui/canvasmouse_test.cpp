@@ -10,6 +10,7 @@
 #include "designfixture.h"
 #include "editor/cursors.h"
 #include "editor/designview.h"
+#include "editor/lineframe.h"
 
 using namespace Cmd;
 
@@ -434,4 +435,24 @@ TEST_F(CanvasMouseTest, RandomDragsKeepEveryLayerTrueToItsPass)
     }
     // The drags did edit: a walk that never changed a byte would prove nothing.
     EXPECT_GT(changing, 10);
+}
+
+TEST_F(CanvasMouseTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
+{
+    OpenDesign({CLinePass{2, 5, 3, 3}});
+    CVurErDoc* doc = Doc();
+    GestureLog log(*doc);
+    SelectByClick(0, POINT{7, 35});
+    const QPoint edge = At(0, SelRightEdge());
+    Hover(edge);
+    Press(edge);
+    MoveHeld(edge + QPoint(8, 0));
+    EXPECT_TRUE(doc->InGesture());
+    // The window goes before the button comes up.
+    CLineFrame::FrameOf(Design())->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(doc->InGesture());
+    EXPECT_EQ(log.labels, std::vector<std::string>{"Resize Draw"});
+    const CLinePass& pass = *doc->LineStyleAt(0)->at(0);
+    EXPECT_EQ(Bytes(pass.begin(), pass.end()), (Bytes{2, 6, 3, 2}));
 }
