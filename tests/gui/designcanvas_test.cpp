@@ -2,6 +2,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <QBackingStore>
 
 #include "designfixture.h"
 #include "editor/designview.h"
@@ -169,7 +171,7 @@ TEST_F(DesignTest, ZoomedScreenIsTheUnzoomedOneScaledWholePixels)
 
 TEST_F(DesignTest, RaisingATopScrollsTheLayersBelowInsteadOfRepainting)
 {
-    OpenDesign({DrawPass(3), DrawPass(4), DrawPass(5)});
+    OpenDesign({DrawPass(3), CLinePass{4, 0x42, 2, 3}, DrawPass(5)});
     CDesignCanvas* canvas = Canvas();
     canvas->SetCurSel(0);
     QApplication::processEvents();
@@ -182,10 +184,32 @@ TEST_F(DesignTest, RaisingATopScrollsTheLayersBelowInsteadOfRepainting)
     // Repainted: the new row at the top and the band the scroll opened, not the layers below.
     EXPECT_TRUE(spy.painted.intersected(canvas->ItemRect(2).adjusted(0, 0, 0, -8)).isEmpty());
     EXPECT_TRUE(spy.painted.contains(QPoint(20, 5)));
-    // And the screen after the scroll is what a full repaint gives.
-    const QImage incremental = Screen();
-    canvas->viewport()->repaint();
-    EXPECT_EQ(incremental, Screen());
+    // And the screen after the scroll is what a full repaint gives, for either edge, either way.
+    // Grabbing repaints the whole widget, so the screen is read from the window's backing store.
+    const auto onScreen = [canvas] {
+        QWidget* window = canvas->window();
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return QImage();
+        const QImage whole = *static_cast<QImage*>(device);
+        const QPoint at = canvas->viewport()->mapTo(window, QPoint(0, 0)) * window->devicePixelRatio();
+        return whole.copy(QRect(at, canvas->viewport()->size() * window->devicePixelRatio())).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [canvas] {
+        QImage image(canvas->viewport()->size(), QImage::Format_RGB32);
+        canvas->viewport()->render(&image);
+        return image;
+    };
+    EXPECT_EQ(onScreen(), fresh());
+    // The second layer's tick reaches its last row but one: shrinking must not copy rows over it.
+    canvas->SetCurSel(1);
+    QApplication::processEvents();
+    for (const auto& [top, delta] : {std::pair{false, 1}, std::pair{false, 2}, std::pair{false, -1}, std::pair{false, -2},
+                                     std::pair{true, 1}, std::pair{true, -1}}) {
+        ASSERT_TRUE(top ? Layer(1)->ChangeTop(delta) : Layer(1)->ChangeBottom(delta));
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(), fresh()) << (top ? "top " : "bottom ") << delta;
+    }
 }
 
 TEST_F(DesignTest, UpAndDownChangeTheCurrentLayerAndMoveOnlyTheFrames)
@@ -229,4 +253,56 @@ TEST_F(DesignTest, StatusPanesShowTheSelectionAndThePointer)
         Frame()->UpdateCommandUI();
         EXPECT_EQ(Frame()->PaneText(ID_INDICATOR_CURSOR), QString::fromLatin1(c.text));
     }
+}
+
+TEST_F(DesignTest, ColoursChangeThisWindowOnlyAndMarkNothing)
+{
+    OpenDesign({CLinePass{2, 5, 3, 2}});
+    Doc()->SetModifiedFlag(false);
+    struct Chooser {
+        Chooser(std::optional<COLORREF> answer) { CDesignView::SetColorChooser([answer](COLORREF) { return answer; }); }
+        ~Chooser() { CDesignView::SetColorChooser({}); }
+    };
+    const auto strip = [this] { return Design()->Sample()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = strip();
+    {
+        Chooser cancel(std::nullopt);
+        ASSERT_TRUE(Run(ID_LINE_COLOR));
+    }
+    EXPECT_EQ(strip(), before);
+    {
+        Chooser green(RGB(0, 255, 0));
+        ASSERT_TRUE(Run(ID_LINE_COLOR));
+    }
+    EXPECT_EQ(Canvas()->m_lineColor, RGB(0, 255, 0));
+    SampleStripSettings settings;
+    settings.lineColor = RGB(0, 255, 0);
+    const QImage shown = strip();
+    EXPECT_EQ(shown.copy(1, 1, shown.width() - 2, 35), RenderSampleImage(*Style(), settings, QSize(shown.width() - 2, 35)));
+    {
+        Chooser white(RGB(255, 255, 255));
+        ASSERT_TRUE(Run(ID_BACKGROUND_COLOR));
+    }
+    EXPECT_EQ(Design()->Sample()->m_bkColor, RGB(255, 255, 255));
+    EXPECT_EQ(Screen().pixel(Canvas()->viewport()->width() - 2, 2), qRgb(255, 255, 255));
+    // The pen list keeps its own colours, and none of this is a change of the document.
+    const auto* penList = qobject_cast<CVurErView*>(Doc()->PenListFrame()->GetActiveView());
+    ASSERT_NE(penList, nullptr);
+    EXPECT_EQ(penList->ListBox()->Settings().lineColor, RGB(255, 0, 0));
+    EXPECT_EQ(penList->ListBox()->Settings().bkColor, RGB(192, 192, 192));
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(DesignTest, CtrlWheelZoomsAroundThePointer)
+{
+    OpenDesign({CLinePass{2, 200}});
+    CDesignCanvas* canvas = Canvas();
+    canvas->SetHorizontalPos(100);
+    const QPoint at(40, 30);
+    const POINT under = canvas->WidgetToLayer(0, at);
+    QWheelEvent wheel(at, canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas->viewport(), &wheel);
+    EXPECT_EQ(canvas->Zoom(), 2);
+    EXPECT_EQ(canvas->WidgetToLayer(0, at).x, under.x);
 }

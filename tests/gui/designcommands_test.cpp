@@ -5,7 +5,7 @@
 
 #include "check/ui/drawpropertydlg.h"
 #include "check/ui/propertydlg.h"
-#include "design/layerinvariants.h"
+#include "layerinvariants.h"
 #include "designfixture.h"
 #include "editor/designview.h"
 #include "editor/lineframe.h"

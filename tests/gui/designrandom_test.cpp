@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "check/ui/propertydlg.h"
-#include "design/layerinvariants.h"
-#include "design/randompass.h"
+#include "layerinvariants.h"
+#include "randompass.h"
 #include "designfixture.h"
 #include "editor/designview.h"
 #include "penfile/samplepainter.h"
