@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "check/ui/propertydlg.h"
-#include "design/layerinvariants.h"
-#include "design/randompass.h"
+#include "layerinvariants.h"
+#include "randompass.h"
 #include "designfixture.h"
 #include "editor/cursors.h"
 #include "editor/designview.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "check/ui/checkresultsdlg.h"
-#include "design/layerinvariants.h"
+#include "layerinvariants.h"
 #include "designfixture.h"
 
 using namespace Cmd;
