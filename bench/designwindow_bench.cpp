@@ -2,6 +2,7 @@
 // the pen list's cell, and opening the window, on a line style of 20 full passes.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
@@ -183,6 +184,96 @@ void BM_OpenDesignWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenDesignWindow)->Unit(benchmark::kMillisecond);
+
+// A mouse event to the canvas as the window system delivers it.
+void SendMouse(CDesignCanvas* canvas, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QWidget* viewport = canvas->viewport();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// One step of dragging the right edge of a Draw in a 254-byte layer, end to end: the edit, the
+// outlines, the canvas's partial repaint, the sample strip and the pen list's cell, all painted.
+// The argument is the width of the design window; the strip draws all 20 passes across it.
+void BM_DragStep(benchmark::State& state)
+{
+    App a;
+    CDesignView* view = a.Open();
+    CLineFrame::FrameOf(view)->resize(static_cast<int>(state.range(0)), 700);
+    CDesignCanvas* canvas = view->Canvas();
+    QApplication::processEvents();
+    const QPoint draw = canvas->LayerToWidget(0, POINT{7, 35});
+    SendMouse(canvas, QEvent::MouseMove, draw, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonPress, draw, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, draw, Qt::NoButton);
+    const CLayer* layer = canvas->GetLayer(0);
+    if (layer->GetSelection()->GetKind() != DesignKind::Draw || layer->GetBytes().size() != 254) {
+        state.SkipWithError("no Draw selected in a full pass");
+        return;
+    }
+    // The full pass has no room for a Skip a move would insert: the edge takes from the gap.
+    const RECT sel = layer->GetSelRect();
+    const QPoint edge = canvas->LayerToWidget(0, POINT{sel.right, (sel.top + sel.bottom) / 2});
+    SendMouse(canvas, QEvent::MouseMove, edge, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    QApplication::processEvents();
+    if (canvas->m_dragMode != HitPart::RightEdge) {
+        state.SkipWithError(("the press missed the Draw's right edge: mode " + std::to_string(canvas->m_dragMode)).c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> before = layer->GetBytes();
+    int step = 0;
+    for (auto _ : state) {
+        // Right one unit, then back: every step edits the pass.
+        const QPoint at = edge + QPoint(step++ % 2 == 0 ? kUnitPixels : 0, 0);
+        SendMouse(canvas, QEvent::MouseMove, at, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    const bool changed = layer->GetBytes() != before;
+    SendMouse(canvas, QEvent::MouseButtonRelease, edge, Qt::NoButton);
+    // After an odd number of steps the Draw is one unit longer.
+    if (step % 2 == 1 && !changed)
+        state.SkipWithError("the drag changed nothing");
+    state.counters["passBytes"] = static_cast<double>(layer->GetBytes().size());
+    state.counters["stripWidth"] = view->Sample()->width();
+}
+BENCHMARK(BM_DragStep)->Arg(640)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// One feedback step of moving a layer among 20: the insertion bar moves to another boundary.
+void BM_LayerMoveFeedback(benchmark::State& state)
+{
+    App a;
+    CDesignView* view = a.Open();
+    CLineFrame::FrameOf(view)->resize(1200, 1000);
+    CDesignCanvas* canvas = view->Canvas();
+    QApplication::processEvents();
+    const QPoint grid = canvas->LayerToWidget(0, POINT{5, 5});
+    SendMouse(canvas, QEvent::MouseMove, grid, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonPress, grid, Qt::LeftButton);
+    if (canvas->m_reorderState != 1) {
+        state.SkipWithError("the press did not arm a layer move");
+        return;
+    }
+    int visible = 0;
+    while (visible < canvas->GetCount() && canvas->ItemRect(visible).bottom() < canvas->viewport()->height())
+        ++visible;
+    int item = 1;
+    int marks = 0;
+    for (auto _ : state) {
+        const int previousMark = canvas->m_markY;
+        SendMouse(canvas, QEvent::MouseMove, canvas->LayerToWidget(item, POINT{5, 60}), Qt::LeftButton);
+        QApplication::processEvents();
+        marks += canvas->m_markY != previousMark;
+        item = item + 1 < visible ? item + 1 : 1;
+    }
+    SendMouse(canvas, QEvent::MouseButtonRelease, grid, Qt::NoButton);
+    state.counters["layers"] = canvas->GetCount();
+    state.counters["visible"] = visible;
+    state.counters["markMoves"] = marks;
+}
+BENCHMARK(BM_LayerMoveFeedback)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

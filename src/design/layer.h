@@ -9,6 +9,12 @@
 #include "design/layercanvas.h"
 #include "penfile/passcodes.h"
 
+// The mouse-message flags the layer's mouse handlers take.
+namespace MouseFlag {
+inline constexpr int LeftButton = 0x0001;
+inline constexpr int Shift = 0x0004;
+} // namespace MouseFlag
+
 // The design image of one pass: decodes the bytes into a ring of objects, is the ring's
 // sentinel, and keeps the per-layer state of the canvas (selection, rows shown).
 class CLayer : public CDesignObject {
@@ -109,6 +115,13 @@ public:
     void SelectNeighbour(bool next);
     // The property dialog of the selection (the Layer Property dialog for the layer itself).
     void EditSelection(bool showSkips);
+    // Mouse editing, in layer pixels. flags are MouseFlag bits. Without the left button: hover
+    // (the handle under the pointer becomes the canvas's drag mode and cursor; true when the
+    // pointer is over the grid, not a handle). With it: one drag step of the selection's handle
+    // by whole grid units, the pointer put back on the anchor; answers false.
+    bool HandleMouseMove(int flags, int x, int y, bool isCurrent);
+    // A press: on a handle it anchors the drag, elsewhere it selects what lies under the point.
+    void HandleClick(int flags, int x, int y);
     // The end of every drag step that changed bytes: outlines, repaint, tail length, notice.
     void ApplyDragChange(bool horizontal, bool moveFollowing, int oldX);
     // The zero-length Skip repair: surplus ones go, missing separators are added. False when a
@@ -122,6 +135,8 @@ public:
 
 private:
     friend class CDesignObject;
+    bool HoverAt(POINT point, bool isCurrent);
+    void DragStep(POINT point, bool shift);
     friend class CDrawToolsObject;
     void Decode();
     // The steps of InsertObject before its Changed; false when one of them was refused.

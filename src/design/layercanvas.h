@@ -31,7 +31,19 @@ public:
     // The property dialogs of the editor; a canvas without windows has none, and then no
     // dialog runs and nothing changes.
     virtual IPropertyEditor* GetPropertyEditor() const { return nullptr; }
+
+    // The pointer state of mouse editing. The drag mode is the handle of the selection under
+    // the pointer or being dragged (HitPart values; kDragModeLayerMove while a layer is moved),
+    // which also picks the pointer's cursor.
+    virtual int GetDragMode() const { return 0; }
+    virtual void SetDragMode(int) {}
+    // The grid position under the pointer, for the position pane.
+    virtual void SetGridPosition(int, int) {}
+    // Puts the pointer on a layer pixel of the layer.
+    virtual void MoveCursorTo(const CLayer&, POINT) {}
 };
+
+inline constexpr int kDragModeLayerMove = 6;
 
 // A canvas without a window: colour and width only, and a count of the notices it received.
 class CHeadlessCanvas : public ILayerCanvas {
@@ -57,4 +69,17 @@ public:
     void ItemHeightChanged(const CLayer&, bool, int) override { ++m_heightChanges; }
     void LayerChanged(const CLayer&) override { ++m_changes; }
     IPropertyEditor* GetPropertyEditor() const override { return m_propertyEditor; }
+
+    int m_dragMode = 0;
+    POINT m_gridPosition{0, 0};
+    POINT m_cursorPos{0, 0};
+    int m_cursorMoves = 0;
+    int GetDragMode() const override { return m_dragMode; }
+    void SetDragMode(int mode) override { m_dragMode = mode; }
+    void SetGridPosition(int column, int value) override { m_gridPosition = POINT{column, value}; }
+    void MoveCursorTo(const CLayer&, POINT point) override
+    {
+        m_cursorPos = point;
+        ++m_cursorMoves;
+    }
 };

@@ -632,6 +632,11 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
                 DrawItem(dc, painter, i, top, QRegion(clip));
             top += height;
         }
+        if (m_markY >= 0) {
+            dc.Flush();
+            painter.resetTransform();
+            painter.fillRect(MarkRect(m_markY).intersected(area), QColor(255, 255, 255));
+        }
     }
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -717,50 +722,4 @@ void CDesignCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(event->modifiers(), event->position().toPoint());
-}
-
-void CDesignCanvas::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint point)
-{
-    if (m_current < 0 || (buttons & Qt::LeftButton))
-        return;
-    // Hover: the grid position of a layer under the pointer, for the position pane.
-    const int index = ItemFromPoint(point);
-    const CLayer* layer = GetLayer(index);
-    bool over = false;
-    if (layer) {
-        const POINT p = WidgetToLayer(index, point);
-        over = layer->GetBounds(0).Contains(p);
-        if (over) {
-            m_cursorX = (p.x - 3) / kUnitPixels;
-            m_cursorY = layer->GetTop() + (3 - p.y) / kUnitPixels;
-        }
-    }
-    if (over != m_overGrid || over) {
-        m_overGrid = over;
-        emit stateChanged();
-    }
-}
-
-void CDesignCanvas::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
-{
-    m_buttonHeld = true;
-    // As a list does: the item under the pointer becomes the current layer.
-    const int index = ItemFromPoint(point);
-    if (index >= 0)
-        SetCurSel(index);
-    m_overGrid = false;
-    emit stateChanged();
-}
-
-void CDesignCanvas::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
-{
-    m_buttonHeld = false;
-    m_reorderState = 0;
-}
-
-void CDesignCanvas::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point)
-{
-    OnLButtonDown(modifiers, point);
-    m_buttonHeld = false;
-    emit editRequested();
 }

@@ -142,6 +142,10 @@ public:
     void UpdateHorizontalExtent() override;
     void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) override;
     void LayerChanged(const CLayer& layer) override;
+    int GetDragMode() const override { return m_dragMode; }
+    void SetDragMode(int mode) override;
+    void SetGridPosition(int column, int value) override;
+    void MoveCursorTo(const CLayer& layer, POINT point) override;
 
     // Paints item index as it shows on the canvas into a painter in layer pixels, whose origin
     // is the top left of the item at horizontal position 0 (for tests and pictures).
@@ -154,6 +158,9 @@ signals:
     void stateChanged();
     // A double click asks for the property dialog of the selection.
     void editRequested();
+    // A press that may change bytes until its release: one gesture, named label.
+    void dragStarted(const QString& label);
+    void dragFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -173,6 +180,17 @@ protected:
     virtual void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point);
 
 private:
+    // Mouse editing (canvasmouse.cpp).
+    static int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void HoverAt(int flags, QPoint point);
+    void ShowLayerMoveFeedback(QPoint point);
+    void FinishLayerMove();
+    // The insertion bar of a layer move: 3 layer pixels from markY down, across the window.
+    QRect MarkRect(int markY) const;
+    void SetMark(int markY);
+    void StartDragGesture();
+    void EndDragGesture();
+
     void DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const;
     void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const;
     void UpdateScrollBars();
@@ -188,6 +206,7 @@ private:
     int m_zoom = 1;
     int m_paintedTop = 0;
     bool m_buttonHeld = false;
+    bool m_dragGestureOpen = false;
     mutable CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

@@ -10,6 +10,8 @@
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/linewidthdlg.h"
+#include "editor/recordclipboard.h"
+#include "penfile/clipboardforms.h"
 #include "editor/viewdocument.h"
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
@@ -107,8 +109,41 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
+    connect(m_canvas, &CDesignCanvas::dragStarted, this, [this](const QString& label) { BeginOwnGesture(label.toStdString()); });
+    connect(m_canvas, &CDesignCanvas::dragFinished, this, &CDesignView::EndOwnGesture);
     // The window has its content from the start: the document creates it with its line style.
     OnInitialUpdate();
+}
+
+CDesignView::~CDesignView()
+{
+    EndOwnGesture();
+}
+
+void CDesignView::OnDetachingDocument()
+{
+    EndOwnGesture();
+}
+
+void CDesignView::BeginOwnGesture(const std::string& label)
+{
+    EndOwnGesture();
+    CViewDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    doc->BeginGesture(label, GetLineStyle());
+    m_ownGesture = true;
+    m_inGesture = true;
+}
+
+void CDesignView::EndOwnGesture()
+{
+    if (!m_ownGesture)
+        return;
+    m_ownGesture = false;
+    if (CViewDocument* doc = GetDocument())
+        doc->CommitGesture();
+    m_inGesture = false;
 }
 
 void CDesignView::OnInitialUpdate()
@@ -190,9 +225,11 @@ std::optional<bool> CDesignView::CommandState(int id) const
     switch (id) {
     case ID_EDIT_DELETE: return m_canvas->CurrentLayer() != nullptr;
     case ID_NEW_LAYER: return m_canvas->CanAddLayer();
-    // The layer-wide Check Structure and Convert Ticks are not the file-wide ones of the pen list.
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
     case ID_CHECK_STRUCTURE:
-    case ID_CONVERT_TICKS: return false;
+    case ID_CONVERT_TICKS: return m_canvas->IsLayerSelected();
+    case ID_EDIT_PASTE: return ClipboardHasRecord(kLinePassFormat);
     case ID_EDIT_PROPERTY:
     case ID_EDIT_MODIFY:
     case ID_NEXT_OBJECT:
@@ -212,6 +249,11 @@ void CDesignView::OnCommand(int id)
     }
     switch (id) {
     case ID_EDIT_DELETE: OnDelete(); break;
+    case ID_EDIT_COPY: CopyPass(m_canvas->GetCurSel()); break;
+    case ID_EDIT_CUT: OnCut(); break;
+    case ID_EDIT_PASTE: PastePass(); break;
+    case ID_CHECK_STRUCTURE: OnCheckStructure(); break;
+    case ID_CONVERT_TICKS: OnConvertTicks(); break;
     case ID_EDIT_PROPERTY: OnEditSelection(false); break;
     case ID_EDIT_MODIFY: OnEditSelection(true); break;
     case ID_NEXT_OBJECT: m_canvas->SelectNeighbour(true); break;

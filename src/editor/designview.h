@@ -36,6 +36,7 @@ class CDesignView : public CView {
 public:
     // Takes the line style to edit from the document's m_pStyleToOpen.
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
+    ~CDesignView() override;
 
     CLineStyle* GetLineStyle() const { return m_canvas->m_pLineStyle; }
     CDesignCanvas* Canvas() const { return m_canvas; }
@@ -68,15 +69,31 @@ public:
     void OnBackgroundColor();
     void OnLineWidth();
 
+    // The pass clipboard: the current layer's pass as "Mapinfo Line Pass". A paste is always
+    // appended as the last layer.
+    bool CopyPass(int index);
+    void OnCut();
+    void PastePass();
+    // The current layer's structure check and tick conversion.
+    void OnCheckStructure();
+    void OnConvertTicks();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void OnDetachingDocument() override;
 
 private:
     // Runs edit between the document's begin and commit of a gesture on this line style.
     template <class Edit>
     void Gesture(const std::string& label, Edit&& edit);
 
+    // A gesture of this window that is not one call: a mouse drag on the canvas, from the press
+    // to the release, or a flow that asks the user in between.
+    void BeginOwnGesture(const std::string& label);
+    void EndOwnGesture();
+
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
+    bool m_ownGesture = false;
     bool m_inGesture = false;   // the changes announced now are this window's own
 };

@@ -17,6 +17,8 @@ CView::~CView()
 
 void CView::DetachDocument()
 {
+    if (m_document)
+        OnDetachingDocument();
     CViewDocument* document = m_document;
     m_document = nullptr;
     if (document) {

@@ -31,6 +31,8 @@ public:
     CViewDocument* GetDocument() const { return m_document; }
     // Leaves the document's list of views (when the frame closes); the document may close then.
     void DetachDocument();
+    // Last word with the document before the view leaves it (not called from ~CView).
+    virtual void OnDetachingDocument() {}
 
     virtual void OnInitialUpdate() {}
     // Default for any hint: repaint everything.

@@ -57,6 +57,7 @@ const std::unordered_map<int, std::string>& Table()
         // Property dialogs
         {Ids::IDS_PROPERTY_PASS_FULL,
          "This change does not fit the pass: a pass holds at most 254 bytes. Nothing was changed."},
+        {Ids::IDS_PASTE_PASS_LIMIT, "A line style holds at most 255 passes. The pass was not pasted."},
 
         // Application
         {Ids::AFX_IDS_APP_TITLE, "Velmora"},

@@ -53,6 +53,9 @@ inline constexpr int IDS_CHECK_MISSING_SEPARATOR = 32814;
 // Property dialogs
 inline constexpr int IDS_PROPERTY_PASS_FULL = 33130;
 
+// Design window
+inline constexpr int IDS_PASTE_PASS_LIMIT = 33160;
+
 // Application
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_PENTYPE = 129;

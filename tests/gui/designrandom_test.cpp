@@ -6,6 +6,7 @@
 #include <random>
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "check/ui/propertydlg.h"
@@ -65,7 +66,7 @@ protected:
     // One random command; answers what it was, for failure messages.
     std::string Step()
     {
-        switch (Int(0, 19)) {
+        switch (Int(0, 23)) {
         case 0:
         case 1:
         case 2:
@@ -89,8 +90,47 @@ protected:
         case 12: Press(Qt::Key_Up); return "up";
         case 13: Press(Qt::Key_Down); return "down";
         case 14: Command(ID_NEW_LAYER); return "new layer";
+        case 20:
+        case 21:
+        case 22:
+        case 23: return Drag();
         default: return Dialog();
         }
+    }
+
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* viewport = Canvas()->viewport();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    // A press, a few moves with the button held and the release, through the canvas's real
+    // handlers: mostly on a handle of the current selection, else anywhere on the canvas.
+    std::string Drag()
+    {
+        QPoint from(Int(0, std::max(0, Canvas()->viewport()->width() - 1)), Int(0, std::max(0, Canvas()->viewport()->height() - 1)));
+        const int current = Canvas()->GetCurSel();
+        if (const CLayer* layer = Canvas()->CurrentLayer(); layer && Int(0, 2) != 0) {
+            const RECT r = layer->GetSelRect();
+            const POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            const POINT handles[] = {{r.right, c.y}, {r.left, c.y}, {c.x, r.top}, {c.x, r.bottom}, c};
+            from = Canvas()->LayerToWidget(current, handles[Int(0, 4)]);
+        }
+        const Qt::KeyboardModifiers modifiers = Int(0, 2) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoModifier);
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        std::string what = "drag from " + std::to_string(from.x()) + "," + std::to_string(from.y()) + " mode "
+            + std::to_string(Canvas()->m_dragMode) + (modifiers ? " with Shift" : "");
+        QPoint at = from;
+        for (int moves = Int(0, 4); moves > 0; --moves) {
+            at += QPoint(Int(-20, 20), Int(-20, 20));
+            Mouse(QEvent::MouseMove, at, Qt::LeftButton, modifiers);
+            what += " to " + std::to_string(at.x()) + "," + std::to_string(at.y());
+        }
+        Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
+        return what;
     }
 
     // A property dialog answered with random values in every field; OK, or Cancel when refused.

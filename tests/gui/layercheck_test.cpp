@@ -1,0 +1,120 @@
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "check/ui/checkresultsdlg.h"
+#include "layerinvariants.h"
+#include "designfixture.h"
+
+using namespace Cmd;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+} // namespace
+
+// Check Structure and Convert Ticks in a design window, with the real results dialog.
+class LayerCheckTest : public DesignTest {
+protected:
+    // Runs the check; the results dialog, when it shows, is answered with accept. Answers the
+    // report the dialog showed (empty when none showed).
+    QString RunCheck(bool accept)
+    {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CCheckResultsDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->ReportEdit()->toPlainText();
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        EXPECT_TRUE(Run(ID_CHECK_STRUCTURE));
+        return shown;
+    }
+    std::vector<Bytes> AllPasses() const
+    {
+        std::vector<Bytes> out;
+        for (const auto& pass : *Style())
+            out.emplace_back(pass->begin(), pass->end());
+        return out;
+    }
+};
+
+TEST_F(LayerCheckTest, BothAreOfferedOnlyWithTheLayerItselfSelected)
+{
+    OpenDesign({CLinePass{2, 5}});
+    Frame()->UpdateCommandUI();
+    EXPECT_TRUE(Enabled(ID_CHECK_STRUCTURE));
+    EXPECT_TRUE(Enabled(ID_CONVERT_TICKS));
+    QTest::keyClick(Canvas(), Qt::Key_Tab);
+    Frame()->UpdateCommandUI();
+    EXPECT_FALSE(Enabled(ID_CHECK_STRUCTURE));
+    EXPECT_FALSE(Enabled(ID_CONVERT_TICKS));
+}
+
+TEST_F(LayerCheckTest, OkRepairsTheCurrentLayerAloneAndCancelChangesNothing)
+{
+    OpenDesign({CLinePass{9, 2, 5}, CLinePass{2, 3, 2, 4}});
+    Canvas()->SetCurSel(1);
+    Doc()->SetModifiedFlag(false);
+    EXPECT_EQ(RunCheck(false), QStringLiteral("Line 0, pass 1:\tOne or more groups of neighboring Draw objects (can be merged)\n"));
+    EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{9, 2, 5}, {2, 3, 2, 4}}));
+    EXPECT_FALSE(Doc()->IsModified());
+
+    EXPECT_FALSE(RunCheck(true).isEmpty());
+    // The first layer's needless pen width is not this check's business.
+    EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{9, 2, 5}, {2, 7}}));
+    EXPECT_EQ(Layer(1)->GetObjects().size(), 1u);
+    EXPECT_EQ(LayerInvariants::CheckAll(*Layer(1)), "");
+    EXPECT_EQ(Layer(1)->GetSelection(), Layer(1));
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(m_sink.messages.empty());
+}
+
+TEST_F(LayerCheckTest, NothingToReportShowsTheMessageAndAnEmptyLayerStays)
+{
+    OpenDesign({CLinePass{2, 5}, CLinePass{}});
+    Doc()->SetModifiedFlag(false);
+    EXPECT_TRUE(RunCheck(true).isEmpty());
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{"The structure has been checked. No errors were found"});
+    EXPECT_FALSE(Doc()->IsModified());
+
+    m_sink.messages.clear();
+    Canvas()->SetCurSel(1);
+    EXPECT_EQ(RunCheck(true), QStringLiteral("Line 0, pass 1:\tEmpty layer (MUST be removed!)\n"));
+    EXPECT_EQ(Style()->size(), 2u);
+    EXPECT_EQ(Canvas()->GetCount(), 2);
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(LayerCheckTest, ConvertTicksReplacesTheLayerFromTheConvertedPass)
+{
+    OpenDesign({CLinePass{2, 5}, CLinePass{4, 0x22, 3, 1, 4, 0x22, 3, 1, 4, 0x22, 3, 1, 2, 5}});
+    Doc()->SetModifiedFlag(false);
+    // Nothing to convert in the first layer.
+    ASSERT_TRUE(Run(ID_CONVERT_TICKS));
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{"No groups of ticks to convert."});
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(Canvas()->GetCurSel(), 0);
+
+    m_sink.messages.clear();
+    Canvas()->SetCurSel(1);
+    ASSERT_TRUE(Run(ID_CONVERT_TICKS));
+    EXPECT_TRUE(m_sink.messages.empty());
+    EXPECT_EQ(AllPasses()[1], (Bytes{16, 1, 1, 3, 17, 2, 1, 3, 3, 1, 2, 5}));
+    // A layer decoded from the new bytes, and no current layer, as the list leaves it.
+    ASSERT_EQ(Canvas()->GetCount(), 2);
+    EXPECT_EQ(&Layer(1)->GetBytes(), &Pass(1));
+    std::vector<int> kinds;
+    for (const CDesignObject* o : Layer(1)->GetObjects())
+        kinds.push_back(o->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int>{DesignKind::PolygonBegin, DesignKind::PolygonTick, DesignKind::Skip, DesignKind::Draw}));
+    EXPECT_EQ(Canvas()->GetCurSel(), -1);
+    EXPECT_TRUE(Doc()->IsModified());
+    Frame()->UpdateCommandUI();
+    EXPECT_FALSE(Enabled(ID_CONVERT_TICKS));
+}
