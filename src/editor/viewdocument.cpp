@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 
+#include "editor/history.h"
 #include "editor/view.h"
+
+CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*this)) {}
 
 CViewDocument::~CViewDocument()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 class CView;
 class CLineFrame;
+class CDocumentHistory;
 
 // What an update of all views announces.
 namespace Hint {
@@ -22,8 +24,10 @@ inline constexpr int kLineStylesMoved = 2;   // line styles were removed or move
 class CViewDocument : public QObject, public CPenDocument, public CCommandTarget {
     Q_OBJECT
 public:
-    CViewDocument() = default;
+    CViewDocument();
     ~CViewDocument() override;
+
+    CDocumentHistory& History() const { return *m_history; }
 
     const std::vector<CView*>& Views() const { return m_views; }
     void AddView(CView* view);
@@ -58,4 +62,5 @@ private:
     QString m_title;
     QString m_pathName;
     bool m_closed = false;
+    std::unique_ptr<CDocumentHistory> m_history;
 };
