@@ -9,7 +9,7 @@ namespace {
 int PassCount(const CPenDocument& doc)
 {
     int passes = 0;
-    for (const auto& style : doc.m_lineStyles)
+    for (const auto& style : doc.LineStyles())
         passes += static_cast<int>(style->size());
     return passes;
 }
@@ -49,7 +49,7 @@ void BM_CheckAndRepairLargeFile(benchmark::State& state)
         doc.Load(file);
         state.ResumeTiming();
         CheckDocumentStructure(doc, [&](const std::string& report) { return reportBytes = report.size(), true; });
-        benchmark::DoNotOptimize(doc.m_lineStyles.data());
+        benchmark::DoNotOptimize(doc.LineStyles().data());
     }
     doc.Load(file);
     SetCounters(state, file, doc);
@@ -67,7 +67,7 @@ void BM_RepairLargeFile(benchmark::State& state)
         doc.Load(file);
         state.ResumeTiming();
         CheckAllLineStyles(doc, nullptr);
-        benchmark::DoNotOptimize(doc.m_lineStyles.data());
+        benchmark::DoNotOptimize(doc.LineStyles().data());
     }
     doc.Load(file);
     SetCounters(state, file, doc);
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> BuildTickRowFile()
         if (total + added > 60 * 1024)
             break;
         total += added;
-        doc.m_lineStyles.push_back(std::move(style));
+        doc.AddLineStyle(std::move(style));
     }
     return doc.Store();
 }
@@ -108,7 +108,7 @@ void ConvertEveryPass(benchmark::State& state, const std::vector<std::uint8_t>& 
         doc.Load(file);
         state.ResumeTiming();
         converted = 0;
-        for (auto& style : doc.m_lineStyles) {
+        for (auto& style : doc.LineStyles()) {
             for (auto& pass : *style)
                 converted += ConvertPassTicks(*pass) ? 1 : 0;
         }

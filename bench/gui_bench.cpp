@@ -23,7 +23,7 @@ struct LongList {
     {
         largefile::BuildLargeDocument(doc);
         for (std::size_t i = 0; i < 2000; ++i)
-            list.AddItem(doc.m_lineStyles[i % doc.m_lineStyles.size()].get());
+            list.AddItem(doc.LineStyles()[i % doc.LineStyles().size()].get());
         list.resize(1000, 640);
         list.show();
         QApplication::processEvents();

@@ -123,7 +123,7 @@ inline CLinePass MakePass(CRandom& rnd)
 inline void BuildLargeDocument(CPenDocument& doc, std::size_t targetBytes = 60 * 1024, std::uint32_t seed = 20240601)
 {
     CRandom rnd(seed);
-    doc.m_lineStyles.clear();
+    doc.ReplaceLineStyles({});
     std::size_t total = 8;
     while (true) {
         auto style = std::make_unique<CLineStyle>();
@@ -134,7 +134,7 @@ inline void BuildLargeDocument(CPenDocument& doc, std::size_t targetBytes = 60 *
         if (total + added > targetBytes)
             break;
         total += added;
-        doc.m_lineStyles.push_back(std::move(style));
+        doc.AddLineStyle(std::move(style));
     }
     doc.SetModifiedFlag(false);
 }

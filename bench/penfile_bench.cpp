@@ -22,7 +22,7 @@ void BM_LoadLargeFile(benchmark::State& state)
     CPenDocument doc;
     for (auto _ : state) {
         doc.Load(file);
-        benchmark::DoNotOptimize(doc.m_lineStyles.data());
+        benchmark::DoNotOptimize(doc.LineStyles().data());
     }
     if (!sink.messages.empty())
         state.SkipWithError("the large file did not load cleanly");

@@ -43,7 +43,7 @@ std::vector<QLine> RecordedSegments(const CPenDocument& doc, int count)
     std::vector<QLine> lines;
     for (int i = 0; i < count; ++i) {
         CRecordingDC dc;
-        doc.m_lineStyles[static_cast<std::size_t>(i)]->Draw(&dc, SampleSheet::X0(), SampleSheet::X1(),
+        doc.LineStyles()[static_cast<std::size_t>(i)]->Draw(&dc, SampleSheet::X0(), SampleSheet::X1(),
                                                             SampleSheet::Y(i), RGB(255, 0, 0), 1);
         for (const auto& call : dc.calls) {
             const auto& p = call.points;
@@ -65,7 +65,7 @@ void BM_RenderEverySample(benchmark::State& state)
         CPainterDC dc(painter);
         dc.SetLineBatching(true);
         for (int i = 0; i < doc.LineStyleCount(); ++i)
-            doc.m_lineStyles[static_cast<std::size_t>(i)]->Draw(&dc, SampleSheet::X0(), SampleSheet::X1(),
+            doc.LineStyles()[static_cast<std::size_t>(i)]->Draw(&dc, SampleSheet::X0(), SampleSheet::X1(),
                                                                 SampleSheet::Y(i), RGB(255, 0, 0), 1);
         benchmark::DoNotOptimize(sheet.image.constBits());
     }
@@ -108,7 +108,7 @@ void BM_PaintVisibleList200(benchmark::State& state)
     const PenListSettings settings;
     for (auto _ : state) {
         QPainter painter(&image);
-        PaintPenList(painter, image.rect(), doc.m_lineStyles, settings, 0);
+        PaintPenList(painter, image.rect(), doc.LineStyles(), settings, 0);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["cells"] = std::min(doc.LineStyleCount(), kRows * kColumns);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CArchiveException&) {
         return 0;
     }
-    for (const auto& style : doc.m_lineStyles)
+    for (const auto& style : doc.LineStyles())
         for (const auto& pass : *style)
             (void)pass->GetExtentAndFlags();
     if (doc.CheckLimits())

@@ -85,14 +85,11 @@ bool CVurErDoc::SaveModified()
     }
 }
 
-void CVurErDoc::DeleteLineStyle(int index)
+void CVurErDoc::OnDocumentChanged(const CDocumentChange& change)
 {
-    const CLineStyle* style = LineStyleAt(index);
-    if (!style)
-        return;
-    CloseDesignWindow(style);
-    CViewDocument::DeleteLineStyle(index);
-    UpdateAllViews(nullptr, Hint::kLineStylesMoved);
+    if (change.kind == DocumentChangeKind::Removed)
+        CloseDesignWindow(change.style);
+    CViewDocument::OnDocumentChanged(change);
 }
 
 void CVurErDoc::OpenDesignWindow(int index)
@@ -186,7 +183,11 @@ void CVurErDoc::OnCommand(int id)
 void CVurErDoc::OnConvertTicks()
 {
     // Design windows point into the passes that are about to be replaced.
-    const bool changed = ConvertAllLineStyles(*this, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    bool changed = false;
+    {
+        CGestureScope gesture(*this, "Convert Ticks to Polygons");
+        changed = ConvertAllLineStyles(*this, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    }
     if (!changed) {
         ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
         return;
@@ -204,8 +205,11 @@ void CVurErDoc::OnCheckStructure()
         return CCheckResultsDlg::Confirm(QString::fromStdString(report), frame ? frame->window() : nullptr);
     };
     // Design windows point into passes that the repairs may remove.
-    const CheckOutcome outcome
-        = CheckDocumentStructure(*this, confirm, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    CheckOutcome outcome = CheckOutcome::NoFindings;
+    {
+        CGestureScope gesture(*this, "Check Structure");
+        outcome = CheckDocumentStructure(*this, confirm, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+    }
     if (outcome == CheckOutcome::NoFindings)
         ShowMessage(LoadString(Ids::IDS_CHECK_NO_ERRORS), MessageKind::Information);
     else if (outcome == CheckOutcome::Repaired)

@@ -29,7 +29,8 @@ public:
     // The save question for a modified document; false when the user cancels.
     bool SaveModified();
 
-    void DeleteLineStyle(int index) override;
+    // A line style leaving the table takes its design window with it.
+    void OnDocumentChanged(const CDocumentChange& change) override;
 
     void OpenDesignWindow(int index);
     CLineFrame* FindDesignFrame(const CLineStyle* style) const;

@@ -65,10 +65,26 @@ void CVurErView::OnInitialUpdate()
 {
     m_listBox->ResetContent();
     if (CVurErDoc* doc = GetDocument())
-        for (const auto& style : doc->m_lineStyles)
+        for (const auto& style : doc->LineStyles())
             m_listBox->AddItem(style.get());
     m_listBox->SetCurSel(0);
     update();
+}
+
+void CVurErView::OnDocumentChanged(const CDocumentChange& change)
+{
+    switch (change.kind) {
+    case DocumentChangeKind::Inserted: m_listBox->InsertItem(change.index, change.style); break;
+    case DocumentChangeKind::Removed: m_listBox->DeleteItem(change.index); break;
+    case DocumentChangeKind::Moved:
+        m_listBox->DeleteItem(change.from);
+        m_listBox->InsertItem(change.index, change.style);
+        break;
+    case DocumentChangeKind::Contents: m_listBox->InvalidateSample(change.index); break;
+    case DocumentChangeKind::Reset: OnInitialUpdate(); break;
+    case DocumentChangeKind::GestureCommitted: break;
+    }
+    emit commandStateChanged();
 }
 
 void CVurErView::OnUpdate(CView*, int hint, CLineStyle* object)
@@ -123,7 +139,7 @@ void CVurErView::OnDelete()
     const int index = m_listBox->GetCurSel();
     if (index < 0)
         return;
-    m_listBox->DeleteItem(index);
+    CGestureScope gesture(*GetDocument(), "Delete");
     GetDocument()->DeleteLineStyle(index);
     m_listBox->SetCurSel(m_listBox->GetCount() > index ? index : index - 1);
 }
@@ -131,8 +147,12 @@ void CVurErView::OnDelete()
 void CVurErView::OnNewLineStyle()
 {
     CVurErDoc* doc = GetDocument();
-    CLineStyle* style = doc->NewLineStyle();
-    m_listBox->SetCurSel(m_listBox->AddItem(style));
+    CLineStyle* style = nullptr;
+    {
+        CGestureScope gesture(*doc, "New Line Style");
+        style = doc->NewLineStyle();
+    }
+    m_listBox->SetCurSel(doc->IndexOfLineStyle(style));
     doc->OpenDesignWindow(doc->IndexOfLineStyle(style));
 }
 
@@ -150,6 +170,7 @@ bool CVurErView::OnCopy()
 
 void CVurErView::OnCut()
 {
+    CGestureScope gesture(*GetDocument(), "Cut");
     if (OnCopy())
         OnDelete();
 }
@@ -166,9 +187,13 @@ void CVurErView::OnPaste()
         ShowMessage(ArchiveExceptionText(e), MessageKind::Error);
         return;
     }
+    CVurErDoc* doc = GetDocument();
     CLineStyle* added = style.get();
-    GetDocument()->AddLineStyle(std::move(style));
-    m_listBox->SetCurSel(m_listBox->AddItem(added));
+    {
+        CGestureScope gesture(*doc, "Paste");
+        doc->AddLineStyle(std::move(style));
+    }
+    m_listBox->SetCurSel(doc->IndexOfLineStyle(added));
 }
 
 void CVurErView::OnLineWidth()
@@ -211,9 +236,9 @@ void CVurErView::MoveLineStyle(int from, int to)
     if (to == from)
         return;
     CVurErDoc* doc = GetDocument();
-    m_listBox->DeleteItem(from);
-    CLineStyle* moved = doc->MoveLineStyle(from, to);
-    m_listBox->InsertItem(to, moved);
+    {
+        CGestureScope gesture(*doc, "Move Line Style");
+        doc->MoveLineStyle(from, to);
+    }
     m_listBox->SetCurSel(to);
-    doc->UpdateAllViews(this, Hint::kLineStylesMoved);
 }

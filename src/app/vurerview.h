@@ -20,6 +20,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
+    // The list follows the table: its items are the document's line styles, in order.
+    void OnDocumentChanged(const CDocumentChange& change) override;
     QSize sizeHint() const override;
 
     std::optional<bool> CommandState(int id) const override;

@@ -270,10 +270,11 @@ bool ConvertAllTicks(CLineStyle& style)
 bool ConvertAllLineStyles(CPenDocument& doc, const std::function<void(CLineStyle&)>& beforeStyle)
 {
     bool changed = false;
-    for (auto& style : doc.m_lineStyles) {
+    for (int i = 0; i < doc.LineStyleCount(); ++i) {
+        CLineStyle& style = *doc.LineStyleAt(i);
         if (beforeStyle)
-            beforeStyle(*style);
-        changed = ConvertAllTicks(*style) || changed;
+            beforeStyle(style);
+        changed = ConvertAllTicks(style) || changed;
     }
     if (changed)
         doc.SetModifiedFlag();

@@ -192,7 +192,7 @@ std::optional<QByteArray> RenderList(const CPenDocument& doc, const RenderReques
     const QSize size = r.size.isEmpty() ? PenListImageSize(doc.LineStyleCount()) : r.size;
     return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
         painter.setFont(QFont());
-        PaintPenList(painter, client, doc.m_lineStyles, settings);
+        PaintPenList(painter, client, doc.LineStyles(), settings);
     });
 }
 
@@ -223,7 +223,7 @@ int RunRender(const std::vector<std::string>& args)
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
                                             + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
-        picture = RenderStrip(*doc.m_lineStyles[static_cast<std::size_t>(*request->style)], *request);
+        picture = RenderStrip(*doc.LineStyles()[static_cast<std::size_t>(*request->style)], *request);
     } else {
         picture = RenderList(doc, *request);
     }

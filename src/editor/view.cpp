@@ -4,8 +4,10 @@
 
 CView::CView(CViewDocument* document, QWidget* parent) : QWidget(parent), m_document(document)
 {
-    if (m_document)
+    if (m_document) {
         m_document->AddView(this);
+        m_document->AddListener(this);
+    }
 }
 
 CView::~CView()
@@ -17,8 +19,10 @@ void CView::DetachDocument()
 {
     CViewDocument* document = m_document;
     m_document = nullptr;
-    if (document)
+    if (document) {
+        document->RemoveListener(this);
         document->RemoveView(this);
+    }
 }
 
 void CView::OnUpdate(CView*, int, CLineStyle*)

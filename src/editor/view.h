@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include "editor/commandtarget.h"
+#include "penfile/documentchange.h"
 
 class CViewDocument;
 class CLineStyle;
 
-// A window onto a document: the pen list or a design view. It fills its frame.
-class CView : public QWidget, public CCommandTarget {
+// A window onto a document: the pen list or a design view. It fills its frame. It listens to
+// the document's changes from its creation until it leaves the document.
+class CView : public QWidget, public CCommandTarget, public IDocumentListener {
     Q_OBJECT
 public:
     explicit CView(CViewDocument* document, QWidget* parent = nullptr);
@@ -24,6 +26,8 @@ public:
     virtual void OnInitialUpdate() {}
     // Default for any hint: repaint everything.
     virtual void OnUpdate(CView* sender, int hint, CLineStyle* object);
+    // A change of the document's table or of a line style's bytes; by default nothing.
+    void OnDocumentChanged(const CDocumentChange&) override {}
 
     // Text of a status-bar pane this view feeds; nothing leaves the pane blank and disabled.
     virtual std::optional<QString> PaneText(int paneId) const;

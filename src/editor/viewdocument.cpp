@@ -7,7 +7,16 @@
 #include "editor/history.h"
 #include "editor/view.h"
 
-CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*this)) {}
+CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*this))
+{
+    AddListener(this);
+}
+
+void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved)
+        UpdateAllViews(nullptr, Hint::kLineStylesMoved);
+}
 
 CViewDocument::~CViewDocument()
 {

@@ -21,13 +21,17 @@ inline constexpr int kLineStylesMoved = 2;   // line styles were removed or move
 } // namespace Hint
 
 // A pen document as the windows see it: its views, its title, and the change announcements.
-class CViewDocument : public QObject, public CPenDocument, public CCommandTarget {
+// It listens to its own table changes first, and turns those that renumber line styles into
+// the views' hint.
+class CViewDocument : public QObject, public CPenDocument, public CCommandTarget, public IDocumentListener {
     Q_OBJECT
 public:
     CViewDocument();
     ~CViewDocument() override;
 
     CDocumentHistory& History() const { return *m_history; }
+
+    void OnDocumentChanged(const CDocumentChange& change) override;
 
     const std::vector<CView*>& Views() const { return m_views; }
     void AddView(CView* view);

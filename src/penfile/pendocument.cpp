@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,15 +42,33 @@ std::string FileError(const char* action, const std::string& path, const QString
     return std::string(action) + " \"" + path + "\": " + reason.toStdString();
 }
 
+CDocumentChange MakeChange(DocumentChangeKind kind, int index = -1, CLineStyle* style = nullptr)
+{
+    CDocumentChange change;
+    change.kind = kind;
+    change.index = index;
+    change.style = style;
+    return change;
+}
+
+CDocumentChange ContentsChange(int index, CLineStyle* style, PassBytes before, PassBytes after)
+{
+    CDocumentChange change = MakeChange(DocumentChangeKind::Contents, index, style);
+    change.before = std::move(before);
+    change.after = std::move(after);
+    return change;
+}
+
 } // namespace
 
 void CPenDocument::InitNewDocument()
 {
-    m_lineStyles.clear();
-    m_lineStyles.reserve(10);
+    LineStyleTable styles;
+    styles.reserve(10);
     for (int i = 0; i < 3; ++i)
-        m_lineStyles.push_back(std::make_unique<CLineStyle>());
-    m_lineStyles[2]->AddPass(CLinePass{PassCode::DrawToEnd});
+        styles.push_back(std::make_unique<CLineStyle>());
+    styles[2]->AddPass(CLinePass{PassCode::DrawToEnd});
+    ReplaceLineStyles(std::move(styles));
     m_modified = false;
 }
 
@@ -57,23 +76,43 @@ CLineStyle* CPenDocument::NewLineStyle()
 {
     auto style = std::make_unique<CLineStyle>();
     style->AddPass();
-    CLineStyle* added = style.get();
-    AddLineStyle(std::move(style));
-    return added;
+    return InsertLineStyle(LineStyleCount(), std::move(style));
 }
 
 void CPenDocument::AddLineStyle(std::unique_ptr<CLineStyle> style)
 {
-    m_lineStyles.push_back(std::move(style));
+    InsertLineStyle(LineStyleCount(), std::move(style));
+}
+
+CLineStyle* CPenDocument::InsertLineStyle(int index, std::unique_ptr<CLineStyle> style)
+{
+    if (!style)
+        return nullptr;
+    index = std::clamp(index, 0, LineStyleCount());
+    CLineStyle* inserted = style.get();
+    m_lineStyles.insert(m_lineStyles.begin() + index, std::move(style));
     SetModifiedFlag();
+    Announce(MakeChange(DocumentChangeKind::Inserted, index, inserted));
+    return inserted;
 }
 
 void CPenDocument::DeleteLineStyle(int index)
 {
+    TakeLineStyle(index);
+}
+
+std::unique_ptr<CLineStyle> CPenDocument::TakeLineStyle(int index)
+{
     if (index < 0 || index >= LineStyleCount())
-        return;
+        return nullptr;
+    FlushSnapshotOf(*m_lineStyles[static_cast<std::size_t>(index)]);
+    std::unique_ptr<CLineStyle> style = std::move(m_lineStyles[static_cast<std::size_t>(index)]);
     m_lineStyles.erase(m_lineStyles.begin() + index);
     SetModifiedFlag();
+    CDocumentChange change = MakeChange(DocumentChangeKind::Removed, index, style.get());
+    change.removed = &style;
+    Announce(std::move(change));
+    return style;
 }
 
 CLineStyle* CPenDocument::MoveLineStyle(int from, int to)
@@ -86,7 +125,42 @@ CLineStyle* CPenDocument::MoveLineStyle(int from, int to)
     CLineStyle* moved = style.get();
     m_lineStyles.insert(m_lineStyles.begin() + to, std::move(style));
     SetModifiedFlag();
+    CDocumentChange change = MakeChange(DocumentChangeKind::Moved, to, moved);
+    change.from = from;
+    Announce(std::move(change));
     return moved;
+}
+
+void CPenDocument::ReplacePasses(int index, const PassBytes& passes)
+{
+    CLineStyle* style = LineStyleAt(index);
+    if (!style)
+        return;
+    PassBytes before = PassBytesOf(*style);
+    if (before == passes)
+        return;
+    FlushSnapshotOf(*style);
+    const std::size_t kept = std::min(style->size(), passes.size());
+    for (std::size_t i = 0; i < kept; ++i)
+        *(*style)[i] = passes[i];
+    std::vector<std::unique_ptr<CLinePass>> dropped;
+    for (std::size_t i = kept; i < style->size(); ++i)
+        dropped.push_back(std::move((*style)[i]));
+    style->resize(kept);
+    for (std::size_t i = kept; i < passes.size(); ++i)
+        style->AddPass(passes[i]);
+    SetModifiedFlag();
+    if (InGesture())
+        SnapshotForGesture(*style);
+    Announce(ContentsChange(index, style, std::move(before), passes));
+}
+
+void CPenDocument::ReplaceLineStyles(LineStyleTable styles)
+{
+    // Snapshots of the old table would point at line styles about to be destroyed.
+    m_gesture.snapshots.clear();
+    LineStyleTable old = std::exchange(m_lineStyles, std::move(styles));
+    Announce(MakeChange(DocumentChangeKind::Reset));
 }
 
 int CPenDocument::IndexOfLineStyle(const CLineStyle* style) const
@@ -102,13 +176,124 @@ CLineStyle* CPenDocument::LineStyleAt(int index) const
     return index >= 0 && index < LineStyleCount() ? m_lineStyles[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
+void CPenDocument::AddListener(IDocumentListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CPenDocument::RemoveListener(IDocumentListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
+
+void CPenDocument::Announce(CDocumentChange change)
+{
+    change.restoring = IsRestoring();
+    if (change.kind != DocumentChangeKind::GestureCommitted && InGesture()) {
+        change.inGesture = true;
+        m_gesture.announced = true;
+    }
+    // A listener may leave (a window closing) while the change goes round; walk a copy.
+    const std::vector<IDocumentListener*> listeners = m_listeners;
+    for (IDocumentListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->OnDocumentChanged(change);
+}
+
+void CPenDocument::SnapshotForGesture(const CLineStyle& style)
+{
+    for (Snapshot& snapshot : m_gesture.snapshots)
+        if (snapshot.style == &style) {
+            snapshot.before = PassBytesOf(style);
+            return;
+        }
+    m_gesture.snapshots.push_back({&style, PassBytesOf(style)});
+}
+
+void CPenDocument::FlushSnapshotOf(const CLineStyle& style)
+{
+    const auto it = std::find_if(m_gesture.snapshots.begin(), m_gesture.snapshots.end(),
+                                 [&](const Snapshot& s) { return s.style == &style; });
+    if (it == m_gesture.snapshots.end())
+        return;
+    Snapshot snapshot = std::move(*it);
+    m_gesture.snapshots.erase(it);
+    PassBytes after = PassBytesOf(style);
+    if (after != snapshot.before)
+        Announce(ContentsChange(IndexOfLineStyle(&style), const_cast<CLineStyle*>(&style), std::move(snapshot.before),
+                                std::move(after)));
+}
+
+void CPenDocument::BeginGesture(std::string label, const CLineStyle* scope)
+{
+    if (m_gesture.depth++ == 0) {
+        m_gesture.label = std::move(label);
+        m_gesture.snapshots.clear();
+        m_gesture.announced = false;
+    }
+    const auto known = [this](const CLineStyle& style) {
+        return std::any_of(m_gesture.snapshots.begin(), m_gesture.snapshots.end(),
+                           [&](const Snapshot& s) { return s.style == &style; });
+    };
+    if (scope) {
+        if (IndexOfLineStyle(scope) >= 0 && !known(*scope))
+            m_gesture.snapshots.push_back({scope, PassBytesOf(*scope)});
+        return;
+    }
+    for (const auto& style : m_lineStyles)
+        if (!known(*style))
+            m_gesture.snapshots.push_back({style.get(), PassBytesOf(*style)});
+}
+
+bool CPenDocument::CommitGesture()
+{
+    if (m_gesture.depth == 0 || --m_gesture.depth > 0)
+        return false;
+    // Still inside: the Contents changes belong to this gesture.
+    m_gesture.depth = 1;
+    const std::vector<Snapshot> snapshots = std::move(m_gesture.snapshots);
+    m_gesture.snapshots.clear();
+    for (const Snapshot& snapshot : snapshots) {
+        const int index = IndexOfLineStyle(snapshot.style);
+        if (index < 0)
+            continue;
+        CLineStyle* style = m_lineStyles[static_cast<std::size_t>(index)].get();
+        PassBytes after = PassBytesOf(*style);
+        if (after != snapshot.before)
+            Announce(ContentsChange(index, style, snapshot.before, std::move(after)));
+    }
+    m_gesture.depth = 0;
+    const bool announced = m_gesture.announced;
+    if (announced)
+    {
+        CDocumentChange change = MakeChange(DocumentChangeKind::GestureCommitted);
+        change.label = m_gesture.label;
+        Announce(std::move(change));
+    }
+    m_gesture.announced = false;
+    return announced;
+}
+
 void CPenDocument::Load(std::span<const std::uint8_t> bytes)
 {
-    m_lineStyles.clear();
     m_fileMagic.clear();
+    LineStyleTable styles;
+    try {
+        styles = ReadLineStyles(bytes);
+    } catch (const CArchiveException&) {
+        ReplaceLineStyles({});
+        throw;
+    }
+    ReplaceLineStyles(std::move(styles));
+}
+
+CPenDocument::LineStyleTable CPenDocument::ReadLineStyles(std::span<const std::uint8_t> bytes)
+{
+    LineStyleTable styles;
     // An empty file is not read at all: a document without line styles.
     if (bytes.empty())
-        return;
+        return styles;
     CArchive ar(bytes);
     std::uint8_t magic[4] = {};
     ar.Read(magic, 4);
@@ -118,9 +303,9 @@ void CPenDocument::Load(std::span<const std::uint8_t> bytes)
     ar.Skip(2);   // the stored file length is not trusted
     const std::size_t fileLength = bytes.size();
     const std::vector<std::uint16_t> offsets = ReadOffsetTable(ar);
-    m_lineStyles.reserve(offsets.size());
+    styles.reserve(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        m_lineStyles.push_back(std::make_unique<CLineStyle>());
+        styles.push_back(std::make_unique<CLineStyle>());
         const std::size_t off = offsets[i];
         if (off >= fileLength) {
             ReportPenError(static_cast<int>(i), off, Ids::IDS_PEN_WRONG_OFFSET);
@@ -128,11 +313,12 @@ void CPenDocument::Load(std::span<const std::uint8_t> bytes)
         }
         ar.Seek(off);
         try {
-            m_lineStyles.back()->ReadRecord(ar);
+            styles.back()->ReadRecord(ar);
         } catch (const CArchiveException&) {
             ReportPenError(static_cast<int>(i), off, Ids::IDS_PEN_HAS_ERRORS);
         }
     }
+    return styles;
 }
 
 std::vector<std::uint8_t> CPenDocument::Store() const
@@ -207,7 +393,7 @@ FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
     try {
         doc.Load(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
     } catch (const CArchiveException&) {
-        doc.m_lineStyles.clear();
+        doc.ReplaceLineStyles({});
         return {false, LoadString(Ids::IDS_UNEXPECTED_FILE_FORMAT)};
     }
     doc.SetModifiedFlag(false);

@@ -27,7 +27,7 @@ inline void Fill(CPenDocument& doc, const Styles& styles)
 inline Styles Contents(const CPenDocument& doc)
 {
     Styles styles;
-    for (const auto& style : doc.m_lineStyles) {
+    for (const auto& style : doc.LineStyles()) {
         styles.emplace_back();
         for (const auto& pass : *style)
             styles.back().push_back(*pass);

@@ -46,11 +46,11 @@ protected:
     {
         ASSERT_TRUE(Run(ID_FILE_NEW));
         CVurErDoc* doc = PenList()->GetDocument();
-        doc->m_lineStyles.clear();
+        doc->ReplaceLineStyles({});
         for (std::uint8_t i = 1; i <= 4; ++i) {
             auto style = std::make_unique<CLineStyle>();
             style->AddPass(CLinePass{2, i});
-            doc->m_lineStyles.push_back(std::move(style));
+            doc->AddLineStyle(std::move(style));
         }
         doc->SetModifiedFlag(false);
         PenList()->OnInitialUpdate();
@@ -60,7 +60,7 @@ protected:
     std::vector<int> Order() const
     {
         std::vector<int> order;
-        for (const auto& style : PenList()->GetDocument()->m_lineStyles)
+        for (const auto& style : PenList()->GetDocument()->LineStyles())
             order.push_back((*style)[0]->at(1));
         return order;
     }
@@ -247,4 +247,38 @@ TEST(LineWidthDialog, AcceptsOnlyOneToSeven)
         else
             EXPECT_TRUE(sink.messages.empty());
     }
+}
+
+TEST_F(PenListTest, TheListFollowsTableChangesMadeOutsideIt)
+{
+    OpenFourStyles();
+    CVurErDoc* doc = PenList()->GetDocument();
+    CLineStyleListBox* list = List();
+    const auto items = [&] {
+        std::vector<CLineStyle*> shown;
+        for (int i = 0; i < list->GetCount(); ++i)
+            shown.push_back(list->GetItemData(i));
+        return shown;
+    };
+    const auto table = [&] {
+        std::vector<CLineStyle*> styles;
+        for (const auto& style : doc->LineStyles())
+            styles.push_back(style.get());
+        return styles;
+    };
+
+    // What an undo does: take a line style out, put it back elsewhere, restore bytes.
+    CRestoreScope restore(*doc);
+    std::unique_ptr<CLineStyle> taken = doc->TakeLineStyle(1);
+    EXPECT_EQ(items(), table());
+    doc->InsertLineStyle(3, std::move(taken));
+    EXPECT_EQ(items(), table());
+    doc->MoveLineStyle(3, 0);
+    EXPECT_EQ(items(), table());
+    EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 4}));
+    doc->ReplacePasses(0, {CLinePass{2, 9}});
+    EXPECT_EQ(items(), table());
+    doc->InitNewDocument();
+    EXPECT_EQ(items(), table());
+    EXPECT_EQ(list->GetCount(), 3);
 }

@@ -20,7 +20,7 @@ inline std::vector<Bytes> PassesOf(const CLineStyle& style)
 inline std::vector<std::vector<Bytes>> ContentsOf(const CPenDocument& doc)
 {
     std::vector<std::vector<Bytes>> styles;
-    for (const auto& style : doc.m_lineStyles)
+    for (const auto& style : doc.LineStyles())
         styles.push_back(PassesOf(*style));
     return styles;
 }

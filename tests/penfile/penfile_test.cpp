@@ -201,15 +201,15 @@ CLinePass Filled(std::size_t size) { return CLinePass(size, PassCode::Loop); }
 // Two line styles that together make a file of exactly 65535 bytes, plus extra bytes.
 void FillToLimit(CPenDocument& doc, std::size_t extra)
 {
-    doc.m_lineStyles.clear();
+    doc.ReplaceLineStyles({});
     auto big = std::make_unique<CLineStyle>();
     for (int i = 0; i < 255; ++i)
         big->AddPass(Filled(254));
     big->AddPass();   // empty passes do not count
-    doc.m_lineStyles.push_back(std::move(big));
+    doc.AddLineStyle(std::move(big));
     auto rest = std::make_unique<CLineStyle>();
     rest->AddPass(Filled(235 + extra));
-    doc.m_lineStyles.push_back(std::move(rest));
+    doc.AddLineStyle(std::move(rest));
 }
 
 } // namespace
@@ -238,7 +238,7 @@ TEST(PenFile, LimitsAreCheckedAtTheirBoundaries)
 
     CPenDocument many;
     for (int i = 0; i < 65535; ++i)
-        many.m_lineStyles.push_back(std::make_unique<CLineStyle>());
+        many.AddLineStyle(std::make_unique<CLineStyle>());
     EXPECT_EQ(many.CheckLimits(), "The file has 65535 line styles; a pen file holds at most 65534.");
 }
 
