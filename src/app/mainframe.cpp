@@ -435,13 +435,20 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_VIEW_STATUS_BAR:
     case ID_VIEW_HISTORY:
     case ID_CONTEXT_HELP: return true;
-    case ID_EDIT_UNDO: return m_undoGroup->canUndo();
-    case ID_EDIT_REDO: return m_undoGroup->canRedo();
+    // Not in the middle of a gesture (a drag still held): its bytes are not a step yet.
+    case ID_EDIT_UNDO: return m_undoGroup->canUndo() && !GestureOpen();
+    case ID_EDIT_REDO: return m_undoGroup->canRedo() && !GestureOpen();
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: return !m_mdiArea->subWindowList().isEmpty();
     default: return std::nullopt;
     }
+}
+
+bool CMainFrame::GestureOpen() const
+{
+    const CViewDocument* doc = ActiveDocument();
+    return doc && doc->InGesture();
 }
 
 void CMainFrame::OnCommand(int id)

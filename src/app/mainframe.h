@@ -86,6 +86,7 @@ private:
     void CreateStatusBar();
     void CreateHistoryDock();
     void UpdateUndoTexts();
+    bool GestureOpen() const;
     void PlaceChildFrame(CLineFrame* frame);
     void ShowMenu(int menuId);
     void FillMenu(QMenu* menu, const std::vector<int>& items);

@@ -1,12 +1,67 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include <QObject>
 #include <QUndoStack>
 
+#include "penfile/documentchange.h"
+
+class CPenDocument;
 class CViewDocument;
 
-// The undo history of one document: a stack of steps whose clean state is the saved file.
-class CDocumentHistory : public QObject {
+// The passes of one line style that a change replaced: from first on, the passes before gave way
+// to the passes after. The passes around them are the same on both sides and are not kept.
+struct CPassSplice {
+    std::size_t first = 0;
+    PassBytes before;
+    PassBytes after;
+
+    static CPassSplice Between(const PassBytes& before, const PassBytes& after);
+    // current is one side of the change; the result is the other.
+    PassBytes Undone(const PassBytes& current) const;
+    PassBytes Redone(const PassBytes& current) const;
+    std::size_t ByteCount() const;
+};
+
+// One change of the table as a step keeps it, with what it needs to go both ways.
+struct CRecordedChange {
+    DocumentChangeKind kind = DocumentChangeKind::Contents;
+    int index = -1;
+    int from = -1;
+    CPassSplice splice;
+    // The line style while it is out of the table: after a removal, or an insertion undone.
+    std::unique_ptr<CLineStyle> detached;
+
+    void Undo(CPenDocument& doc);
+    void Redo(CPenDocument& doc);
+    std::size_t ByteCount() const;
+};
+
+// One user gesture: the changes it made, in order. Pushed after they were made, so the first
+// redo does nothing.
+class CHistoryStep : public QUndoCommand {
+public:
+    CHistoryStep(CPenDocument& doc, const QString& text, std::vector<CRecordedChange> changes);
+
+    void undo() override;
+    void redo() override;
+
+    const std::vector<CRecordedChange>& Changes() const { return m_changes; }
+    // What the step keeps of the document, in bytes, for the memory figure of a history.
+    std::size_t ByteCount() const;
+
+private:
+    CPenDocument& m_doc;
+    std::vector<CRecordedChange> m_changes;
+    bool m_done = true;
+};
+
+// The undo history of one document: it listens to the document's changes, makes one step of
+// each gesture, and keeps the modified flag on the stack's clean state (the saved file).
+class CDocumentHistory : public QObject, public IDocumentListener {
     Q_OBJECT
 public:
     // Steps kept per document; the oldest go first.
@@ -26,7 +81,17 @@ public:
     // Forgets every step, as after loading a file.
     void Clear();
 
+    // What every step keeps, in bytes.
+    std::size_t ByteCount() const;
+
+    void OnDocumentChanged(const CDocumentChange& change) override;
+
 private:
+    void Record(const CDocumentChange& change);
+    void PushPending(const QString& text);
+    void SyncModifiedFlag();
+
     CViewDocument& m_document;
     QUndoStack m_stack;
+    std::vector<CRecordedChange> m_pending;
 };

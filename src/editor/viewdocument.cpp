@@ -14,7 +14,9 @@ CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*t
 
 void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
 {
-    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved)
+    // An undone deletion puts a line style back in the middle: that renumbers too.
+    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved
+        || change.kind == DocumentChangeKind::Inserted)
         UpdateAllViews(nullptr, Hint::kLineStylesMoved);
 }
 
