@@ -486,8 +486,32 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
+bool CMainFrame::TranslateWindowKey(QKeyEvent* event)
+{
+    // The keys of any multiple-document program: close the active window, step through them.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = event->key();
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    const bool ctrlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (ctrl && (key == Qt::Key_F4 || key == Qt::Key_W)) {
+        if (QMdiSubWindow* window = m_mdiArea->currentSubWindow())
+            window->close();
+        return true;
+    }
+    if ((ctrl && (key == Qt::Key_Tab || key == Qt::Key_F6)) || (ctrlShift && (key == Qt::Key_Backtab || key == Qt::Key_Tab || key == Qt::Key_F6))) {
+        if (ctrl)
+            m_mdiArea->activateNextSubWindow();
+        else
+            m_mdiArea->activatePreviousSubWindow();
+        return true;
+    }
+    return false;
+}
+
 bool CMainFrame::TranslateKey(QKeyEvent* event)
 {
+    if (TranslateWindowKey(event))
+        return true;
     const CLineFrame* frame = ActiveFrame();
     int command = frame ? TranslateAccelerator(frame->MenuId(), *event) : 0;
     if (!command)

@@ -96,6 +96,7 @@ private:
     void UpdatePanes();
     CCommandTarget* TargetFor(int id) const;
     bool TranslateKey(QKeyEvent* event);
+    bool TranslateWindowKey(QKeyEvent* event);
 
     CCommandTarget* m_application;
     QMdiArea* m_mdiArea;

@@ -1,30 +1,62 @@
 #pragma once
 
+#include <QWidget>
+
+#include "editor/designcanvas.h"
 #include "editor/view.h"
-#include "penfile/samplepainter.h"
 
 class CLineStyle;
 
-// The view of a design window. For now it shows the edited line style's sample strip and its
-// number; the layer canvas takes the space below the strip.
+// The strip across the top of a design window: the whole line style drawn as a sample, with the
+// window's user line colour and width read from the canvas at every paint.
+class CLineSampleWnd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kControlId = 1233;
+
+    explicit CLineSampleWnd(QWidget* parent = nullptr);
+
+    CLineStyle* m_pLineStyle = nullptr;
+    // The canvas whose line colour and width the strip draws with; shared, not copied.
+    const CDesignCanvas* m_pColorWidth = nullptr;
+    COLORREF m_bkColor = CDesignCanvas::kDefaultBkColor;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The view of a design window: the sample strip above the canvas. Its commands act on the
+// canvas's current layer; every change of pass bytes marks the document and redraws the line
+// style's cell of the pen list.
 class CDesignView : public CView {
     Q_OBJECT
 public:
     // Takes the line style to edit from the document's m_pStyleToOpen.
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
 
-    CLineStyle* GetLineStyle() const { return m_pLineStyle; }
+    CLineStyle* GetLineStyle() const { return m_canvas->m_pLineStyle; }
+    CDesignCanvas* Canvas() const { return m_canvas; }
+    CLineSampleWnd* Sample() const { return m_sample; }
 
+    void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
-    // The layer-wide Check Structure and Convert Ticks belong to the layer canvas; until it is
-    // here they stay disabled rather than falling through to the file-wide commands.
+    std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
-    QSize sizeHint() const override { return {520, 260}; }
+    void OnCommand(int id) override;
+    QSize sizeHint() const override { return {640, 360}; }
+
+    // After every change of pass bytes: the strip, the modified flag, the pen list's cell.
+    void OnLayerChanged();
+
+    void OnNewLayer();
+    void OnLineColor();
+    void OnBackgroundColor();
+    void OnLineWidth();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CLineStyle* m_pLineStyle;
-    SampleStripSettings m_sampleSettings;
+    CLineSampleWnd* m_sample;
+    CDesignCanvas* m_canvas;
 };

@@ -401,9 +401,8 @@ void CPainterDC::DoPolyline(const POINT* points, int count, const Pen& pen)
 void CPainterDC::DoFillRegion(const QRegion& region, COLORREF color)
 {
     Flush();
-    const QColor c = ToQColor(color);
-    for (const QRect& r : region)
-        m_painter.fillRect(r, c);
+    // The design canvas fills its cells as regions of many rectangles.
+    FillRects(std::span<const QRect>(region.begin(), region.end()), color);
 }
 
 void CPainterDC::DoFillRect(const RECT& rect, COLORREF color)

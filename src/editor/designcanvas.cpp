@@ -1,0 +1,653 @@
+#include "editor/designcanvas.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "design/layer.h"
+#include "design/paintcontext.h"
+#include "penfile/linestyle.h"
+#include "platform/painterdc.h"
+
+namespace {
+
+// One dotted grid cell: a dot on every second pixel of the top row and of the left column.
+// Tiled from a layer's top left it gives the grid lines every 8 pixels, dots on even offsets.
+const QBrush& GridBrush()
+{
+    static const QBrush brush = [] {
+        QImage tile(kUnitPixels, kUnitPixels, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        for (int i = 0; i < kUnitPixels; i += 2) {
+            tile.setPixel(i, 0, qRgb(0, 0, 0));
+            tile.setPixel(0, i, qRgb(0, 0, 0));
+        }
+        return QBrush(tile);
+    }();
+    return brush;
+}
+
+QRect Grown(const RECT& r, int by) { return ToQRect(RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}); }
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
+
+} // namespace
+
+CDesignCanvas::CDesignCanvas(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QString::number(kControlId));
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    UpdateScrollBars();
+}
+
+CDesignCanvas::~CDesignCanvas() = default;
+
+// ---- Items ----------------------------------------------------------------------------------
+
+CLayer* CDesignCanvas::GetLayer(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int CDesignCanvas::IndexOfLayer(const CLayer* layer) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_items[static_cast<std::size_t>(i)].get() == layer)
+            return i;
+    return -1;
+}
+
+void CDesignCanvas::SetCurSel(int index)
+{
+    if (index < -1 || index >= GetCount())
+        index = -1;
+    if (index == m_current)
+        return;
+    // Only the frames change: the old one is wiped, the new one drawn.
+    viewport()->update(SelectionFrameInWidget(m_current));
+    m_current = index;
+    viewport()->update(SelectionFrameInWidget(m_current));
+    if (m_current >= 0)
+        EnsureVisible(m_current);
+    emit stateChanged();
+}
+
+CLayer* CDesignCanvas::AddLayerItem(CLinePass& pass)
+{
+    m_items.push_back(std::make_unique<CLayer>(pass, *this));
+    CLayer* layer = m_items.back().get();
+    if (m_extent < layer->GetWidth())
+        m_extent = layer->GetWidth();
+    UpdateScrollBars();
+    viewport()->update();
+    return layer;
+}
+
+void CDesignCanvas::InsertLayerItem(int index, std::unique_ptr<CLayer> layer)
+{
+    index = std::clamp(index, 0, GetCount());
+    m_items.insert(m_items.begin() + index, std::move(layer));
+    if (m_current >= index)
+        ++m_current;
+    UpdateHorizontalExtent();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+std::unique_ptr<CLayer> CDesignCanvas::TakeLayerItem(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    std::unique_ptr<CLayer> layer = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    if (m_current == index)
+        m_current = -1;
+    else if (m_current > index)
+        --m_current;
+    UpdateScrollBars();
+    viewport()->update();
+    emit stateChanged();
+    return layer;
+}
+
+void CDesignCanvas::DeleteItem(int index)
+{
+    TakeLayerItem(index);
+}
+
+void CDesignCanvas::ResetContent()
+{
+    m_items.clear();
+    m_current = -1;
+    m_extent = 0;
+    UpdateScrollBars();
+    viewport()->update();
+    emit stateChanged();
+}
+
+void CDesignCanvas::FillFromLineStyle()
+{
+    ResetContent();
+    if (m_pLineStyle)
+        for (const auto& pass : *m_pLineStyle)
+            AddLayerItem(*pass);
+    SetCurSel(GetCount() > 0 ? 0 : -1);
+}
+
+int CDesignCanvas::GetItemHeight(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    return layer ? (layer->GetTop() + layer->GetBottom()) * kUnitPixels + 14 : 0;
+}
+
+// ---- Scrolling ------------------------------------------------------------------------------
+
+int CDesignCanvas::GetTopIndex() const { return verticalScrollBar()->value(); }
+
+void CDesignCanvas::SetTopIndex(int index) { verticalScrollBar()->setValue(index); }
+
+int CDesignCanvas::GetHorizontalPos() const { return horizontalScrollBar()->value(); }
+
+void CDesignCanvas::SetHorizontalPos(int x) { horizontalScrollBar()->setValue(x); }
+
+int CDesignCanvas::MaxTopIndex() const
+{
+    // Scrolled to the end, the last item stands at the bottom: as many items as fit end the list.
+    const int room = viewport()->height() / m_zoom;
+    int used = 0;
+    int index = GetCount();
+    while (index > 0 && used + GetItemHeight(index - 1) <= room) {
+        used += GetItemHeight(index - 1);
+        --index;
+    }
+    return std::min(index, std::max(0, GetCount() - 1));
+}
+
+void CDesignCanvas::UpdateScrollBars()
+{
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, MaxTopIndex()));
+    v->setSingleStep(1);
+    int visible = 0;
+    for (int i = GetTopIndex(), used = 0; i < GetCount(); ++i) {
+        used += GetItemHeight(i);
+        if (used > viewport()->height() / m_zoom)
+            break;
+        ++visible;
+    }
+    v->setPageStep(std::max(1, visible));
+
+    QScrollBar* h = horizontalScrollBar();
+    const int room = viewport()->width() / m_zoom;
+    h->setRange(0, std::max(0, m_extent - room));
+    h->setPageStep(std::max(1, room));
+    h->setSingleStep(kUnitPixels);
+}
+
+void CDesignCanvas::EnsureVisible(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    if (index < GetTopIndex()) {
+        SetTopIndex(index);
+        return;
+    }
+    const int room = viewport()->height() / m_zoom;
+    int top = GetTopIndex();
+    while (top < index && ItemTop(index) + GetItemHeight(index) > room) {
+        SetTopIndex(top + 1);
+        if (GetTopIndex() == top)
+            break;
+        top = GetTopIndex();
+    }
+}
+
+void CDesignCanvas::scrollContentsBy(int dx, int)
+{
+    // Vertical steps are whole items of varying height: repaint. Horizontal ones move pixels.
+    if (dx != 0 && GetTopIndex() == m_paintedTop)
+        viewport()->scroll(dx * m_zoom, 0);
+    else
+        viewport()->update();
+    m_paintedTop = GetTopIndex();
+    emit stateChanged();
+}
+
+void CDesignCanvas::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+// ---- Mapping --------------------------------------------------------------------------------
+
+void CDesignCanvas::SetZoom(int zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    UpdateScrollBars();
+    viewport()->update();
+    emit stateChanged();
+}
+
+int CDesignCanvas::ItemTop(int index) const
+{
+    const int first = GetTopIndex();
+    int top = 0;
+    if (index >= first) {
+        for (int i = first; i < index; ++i)
+            top += GetItemHeight(i);
+    } else {
+        for (int i = index; i < first; ++i)
+            top -= GetItemHeight(i);
+    }
+    return top;
+}
+
+int CDesignCanvas::GetCurrentItemTop() const
+{
+    return m_current >= 0 ? std::max(0, ItemTop(m_current)) : 0;
+}
+
+POINT CDesignCanvas::WidgetToLayer(int index, QPoint widget) const
+{
+    return POINT{FloorDiv(widget.x(), m_zoom) + GetHorizontalPos(), FloorDiv(widget.y(), m_zoom) - ItemTop(index)};
+}
+
+QPoint CDesignCanvas::LayerToWidget(int index, POINT layer) const
+{
+    return QPoint((layer.x - GetHorizontalPos()) * m_zoom, (layer.y + ItemTop(index)) * m_zoom);
+}
+
+QRect CDesignCanvas::LayerRectToWidget(int index, const RECT& rect) const
+{
+    if (rect.IsEmpty())
+        return {};
+    const QPoint topLeft = LayerToWidget(index, POINT{rect.left, rect.top});
+    return QRect(topLeft, QSize(rect.Width() * m_zoom, rect.Height() * m_zoom));
+}
+
+QRegion CDesignCanvas::LayerRegionToWidget(int index, const QRegion& region) const
+{
+    QRegion out;
+    for (const QRect& r : region)
+        out += LayerRectToWidget(index, FromQRect(r));
+    return out;
+}
+
+QRect CDesignCanvas::WidgetRectToCanvas(const QRect& widget) const
+{
+    const int left = FloorDiv(widget.left(), m_zoom);
+    const int top = FloorDiv(widget.top(), m_zoom);
+    const int right = CeilDiv(widget.left() + widget.width(), m_zoom);
+    const int bottom = CeilDiv(widget.top() + widget.height(), m_zoom);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+int CDesignCanvas::ItemFromPoint(QPoint widget) const
+{
+    const int y = FloorDiv(widget.y(), m_zoom);
+    if (y < 0)
+        return -1;
+    for (int i = GetTopIndex(), top = 0; i < GetCount(); ++i) {
+        top += GetItemHeight(i);
+        if (y < top)
+            return i;
+    }
+    return -1;
+}
+
+QRect CDesignCanvas::ItemRect(int index) const
+{
+    if (!GetLayer(index))
+        return {};
+    return QRect(0, ItemTop(index) * m_zoom, viewport()->width(), GetItemHeight(index) * m_zoom);
+}
+
+QRegion CDesignCanvas::SelectionFrameInWidget(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    if (!layer)
+        return {};
+    QRegion frame;
+    layer->SelectionFrameRegion(frame);
+    return LayerRegionToWidget(index, frame);
+}
+
+// ---- Commands' helpers ----------------------------------------------------------------------
+
+bool CDesignCanvas::IsLayerSelected() const
+{
+    const CLayer* layer = CurrentLayer();
+    return layer && layer->GetSelection() == layer;
+}
+
+void CDesignCanvas::ReselectCurrent()
+{
+    if (CLayer* layer = CurrentLayer()) {
+        layer->Select(layer->GetSelection());
+        emit stateChanged();
+    }
+}
+
+std::optional<QString> CDesignCanvas::ObjectPaneText() const
+{
+    const CLayer* layer = CurrentLayer();
+    if (!layer)
+        return std::nullopt;
+    return QString::fromStdString(layer->GetStatusText());
+}
+
+std::optional<QString> CDesignCanvas::CursorPaneText() const
+{
+    if (!m_overGrid)
+        return std::nullopt;
+    return QStringLiteral("%1,%2").arg(m_cursorX).arg(m_cursorY);
+}
+
+void CDesignCanvas::MoveCursorTo(POINT point)
+{
+    if (m_current < 0)
+        return;
+    QCursor::setPos(viewport()->mapToGlobal(LayerToWidget(m_current, point)));
+}
+
+void CDesignCanvas::SettingsChanged()
+{
+    for (const auto& layer : m_items)
+        for (CDesignObject* o : layer->GetObjects())
+            o->RebuildShape();
+    ReselectCurrent();
+    viewport()->update();
+}
+
+// ---- ILayerCanvas ---------------------------------------------------------------------------
+
+void CDesignCanvas::InvalidateLayerRect(const CLayer& layer, const RECT& rect)
+{
+    const int index = IndexOfLayer(&layer);
+    if (index < 0)
+        return;
+    const RECT grown{rect.left - kFrameWidth, rect.top - kFrameWidth, rect.right + kFrameWidth, rect.bottom + kFrameWidth};
+    viewport()->update(LayerRectToWidget(index, grown));
+}
+
+void CDesignCanvas::InvalidateLayerRgn(const CLayer& layer, const QRegion& region)
+{
+    const int index = IndexOfLayer(&layer);
+    if (index >= 0)
+        viewport()->update(LayerRegionToWidget(index, region));
+    emit stateChanged();
+}
+
+void CDesignCanvas::UpdateHorizontalExtent()
+{
+    int widest = 0;
+    for (const auto& layer : m_items)
+        widest = std::max(widest, layer->GetWidth());
+    if (widest != m_extent) {
+        m_extent = widest;
+        UpdateScrollBars();
+    }
+}
+
+void CDesignCanvas::ItemHeightChanged(const CLayer& layer, bool atTop, int delta)
+{
+    const int index = IndexOfLayer(&layer);
+    if (index < 0 || delta == 0)
+        return;
+    const int itemTop = ItemTop(index);
+    // Everything below the edge that moved shifts by whole rows: the pixels are scrolled, and
+    // only the band that opens (or the row at the top) is painted afresh. At the bottom the
+    // edge is the old bottom grid line; above the first grid line nothing moves.
+    const int oldRows = layer.GetTop() + layer.GetBottom() - delta;
+    const int edge = atTop ? itemTop + 3 + kUnitPixels : itemTop + 3 + oldRows * kUnitPixels;
+    const QRect band(0, edge * m_zoom, viewport()->width(), std::max(0, viewport()->height() - edge * m_zoom));
+    if (!band.isEmpty())
+        viewport()->scroll(0, delta * kUnitPixels * m_zoom, band);
+    if (atTop)
+        viewport()->update(QRect(0, (edge - kUnitPixels) * m_zoom, viewport()->width(), kUnitPixels * m_zoom));
+    UpdateScrollBars();
+    emit stateChanged();
+}
+
+void CDesignCanvas::LayerChanged(const CLayer&)
+{
+    emit layerChanged();
+    emit stateChanged();
+}
+
+// ---- Painting -------------------------------------------------------------------------------
+
+void CDesignCanvas::PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const
+{
+    // Black dots whatever the colours: every second pixel of the lines 8 pixels apart.
+    const QRect area(bounds.left, itemTop + bounds.top, bounds.Width() + 1, bounds.Height());
+    // Into a plain 32-bit image the dots are written straight: a tenth of the pixels, no blending.
+    QPaintDevice* device = painter.device();
+    const QTransform transform = painter.deviceTransform();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!image || image->format() != QImage::Format_RGB32 || transform.type() > QTransform::TxTranslate
+        || transform.dx() != static_cast<int>(transform.dx()) || transform.dy() != static_cast<int>(transform.dy())) {
+        painter.setBrushOrigin(area.topLeft());
+        painter.fillRect(area, GridBrush());
+        return;
+    }
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QRect visible = area.intersected(clip).intersected(image->rect().translated(-shift));
+    if (visible.isEmpty())
+        return;
+    const quint32 black = 0xFF000000u;
+    const auto row = [&](int y) { return reinterpret_cast<quint32*>(image->scanLine(y + shift.y())) + shift.x(); };
+    const int firstColumn = area.left() + CeilDiv(visible.left() - area.left(), kUnitPixels) * kUnitPixels;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        quint32* pixels = row(y);
+        const int offset = y - area.top();
+        if (offset % kUnitPixels == 0) {
+            for (int x = area.left() + CeilDiv(visible.left() - area.left(), 2) * 2; x <= visible.right(); x += 2)
+                pixels[x] = black;
+        } else if (offset % 2 == 0) {
+            for (int x = firstColumn; x <= visible.right(); x += kUnitPixels)
+                pixels[x] = black;
+        }
+    }
+}
+
+void CDesignCanvas::DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const
+{
+    const CLayer* layer = GetLayer(index);
+    dc.SetClipRegion(clip);
+    LayerPaintContext context(dc, itemTop);
+    layer->PaintObjects(context);
+    dc.Flush();
+    PaintGrid(painter, layer->GetBounds(0), itemTop, clip.boundingRect());
+    if (index == m_current) {
+        dc.SetClipRegion(clip.intersected(Grown(layer->GetBounds(0), kFrameWidth).translated(0, itemTop)));
+        layer->PaintSelectionFrame(context, kFrameColor);
+    }
+}
+
+void CDesignCanvas::PaintItem(QPainter& painter, int index, const QRect& clip) const
+{
+    if (!GetLayer(index))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(clip, ToQColor(m_bkColor));
+    {
+        CPainterDC dc(painter);
+        DrawItem(dc, painter, index, 0, QRegion(clip));
+    }
+    painter.restore();
+}
+
+void CDesignCanvas::paintEvent(QPaintEvent* event)
+{
+    const QSize room(CeilDiv(viewport()->width(), m_zoom), CeilDiv(viewport()->height(), m_zoom));
+    const QRect area = WidgetRectToCanvas(event->rect()).intersected(QRect(QPoint(0, 0), room));
+    if (area.isEmpty())
+        return;
+    if (m_buffer.width() < room.width() || m_buffer.height() < room.height())
+        m_buffer = QImage(room.expandedTo(m_buffer.size()), QImage::Format_RGB32);
+
+    // Painted in layer pixels, then scaled up whole pixels at a time.
+    const int s = GetHorizontalPos();
+    {
+        QPainter painter(&m_buffer);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(area, ToQColor(m_bkColor));
+        painter.translate(-s, 0);
+        CPainterDC dc(painter);
+        const QRect logical = area.translated(s, 0);
+        int top = 0;
+        for (int i = GetTopIndex(); i < GetCount() && top <= area.bottom(); ++i) {
+            const int height = GetItemHeight(i);
+            const QRect clip = logical.intersected(QRect(s, top, room.width(), height));
+            if (!clip.isEmpty())
+                DrawItem(dc, painter, i, top, QRegion(clip));
+            top += height;
+        }
+    }
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(area.topLeft() * m_zoom, area.size() * m_zoom), m_buffer, area);
+}
+
+// ---- Keys and wheel -------------------------------------------------------------------------
+
+void CDesignCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
+        SetZoom(m_zoom + 1);
+        return;
+    }
+    if (ctrl && event->key() == Qt::Key_Minus) {
+        SetZoom(m_zoom - 1);
+        return;
+    }
+    if (ctrl && event->key() == Qt::Key_0) {
+        SetZoom(kMinZoom);
+        return;
+    }
+    // The list's own keys: Up and Down (and the page keys) change the current layer.
+    const int count = GetCount();
+    if (count > 0 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const int page = std::max(1, verticalScrollBar()->pageStep());
+        int target = -2;
+        switch (event->key()) {
+        case Qt::Key_Up: target = m_current < 0 ? 0 : m_current - 1; break;
+        case Qt::Key_Down: target = m_current + 1; break;
+        case Qt::Key_PageUp: target = m_current - page; break;
+        case Qt::Key_PageDown: target = m_current + page; break;
+        case Qt::Key_Home: target = 0; break;
+        case Qt::Key_End: target = count - 1; break;
+        default: break;
+        }
+        if (target != -2) {
+            SetCurSel(std::clamp(target, 0, count - 1));
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CDesignCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0) {
+            // The layer pixel under the pointer stays under it.
+            const int x = event->position().toPoint().x();
+            const int layerX = FloorDiv(x, m_zoom) + GetHorizontalPos();
+            SetZoom(m_zoom + steps);
+            SetHorizontalPos(layerX - FloorDiv(x, m_zoom));
+        }
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------
+
+void CDesignCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(event->modifiers(), event->position().toPoint());
+}
+
+void CDesignCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+void CDesignCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(event->modifiers(), event->position().toPoint());
+}
+
+void CDesignCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+}
+
+void CDesignCanvas::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint point)
+{
+    if (m_current < 0 || (buttons & Qt::LeftButton))
+        return;
+    // Hover: the grid position of a layer under the pointer, for the position pane.
+    const int index = ItemFromPoint(point);
+    const CLayer* layer = GetLayer(index);
+    bool over = false;
+    if (layer) {
+        const POINT p = WidgetToLayer(index, point);
+        over = layer->GetBounds(0).Contains(p);
+        if (over) {
+            m_cursorX = (p.x - 3) / kUnitPixels;
+            m_cursorY = layer->GetTop() + (3 - p.y) / kUnitPixels;
+        }
+    }
+    if (over != m_overGrid || over) {
+        m_overGrid = over;
+        emit stateChanged();
+    }
+}
+
+void CDesignCanvas::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
+{
+    // As a list does: the item under the pointer becomes the current layer.
+    const int index = ItemFromPoint(point);
+    if (index >= 0)
+        SetCurSel(index);
+    m_overGrid = false;
+    emit stateChanged();
+}
+
+void CDesignCanvas::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
+{
+    m_reorderState = 0;
+}
+
+void CDesignCanvas::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    OnLButtonDown(modifiers, point);
+}

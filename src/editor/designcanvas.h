@@ -1,0 +1,173 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include "design/layercanvas.h"
+#include "platform/geometry.h"
+
+class CLayer;
+class CLinePass;
+class CLineStyle;
+class CPainterDC;
+
+// The lower part of a design window: one item per pass of the line style, each an enlarged
+// picture of its layer on the dotted grid, painted pixel by pixel by the canvas and the objects.
+// Items scroll vertically by whole items and horizontally by layer pixels.
+//
+// Every rule is stated in layer pixels (relative to the top left of a layer's item, before
+// horizontal scrolling). Widget pixels and layer pixels meet only in the mapping functions
+// below, which is also where the zoom lives: one layer pixel is Zoom() widget pixels.
+class CDesignCanvas : public QAbstractScrollArea, public ILayerCanvas {
+    Q_OBJECT
+public:
+    static constexpr int kControlId = 1234;
+    static constexpr int kMinZoom = 1;
+    static constexpr int kMaxZoom = 4;
+    static constexpr COLORREF kDefaultLineColor = RGB(0, 0, 255);
+    static constexpr COLORREF kDefaultBkColor = RGB(192, 192, 192);
+    static constexpr COLORREF kFrameColor = RGB(255, 255, 255);
+    static constexpr int kFrameWidth = 3;
+
+    explicit CDesignCanvas(QWidget* parent = nullptr);
+    ~CDesignCanvas() override;
+
+    // The three drawing settings of the window; never stored. The sample strip reads the first
+    // two through a pointer, so they stay members.
+    COLORREF m_lineColor = kDefaultLineColor;
+    int m_lineWidth = 1;
+    COLORREF m_bkColor = kDefaultBkColor;
+    CLineStyle* m_pLineStyle = nullptr;
+
+    // Pointer state for the position pane and the mouse editing.
+    int m_cursorX = 0;
+    int m_cursorY = 0;
+    bool m_overGrid = false;
+    int m_dragMode = 0;
+    int m_markY = -1;
+    int m_dropIndex = -1;
+    int m_reorderState = 0;
+
+    // ---- Items: item i always shows pass i of m_pLineStyle --------------------------------
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    CLayer* GetLayer(int index) const;
+    int IndexOfLayer(const CLayer* layer) const;
+    // The current layer (the list's selected item); -1 / null when there is none.
+    int GetCurSel() const { return m_current; }
+    CLayer* CurrentLayer() const { return GetLayer(m_current); }
+    // Makes index current (-1 for none) and shows it; repaints only the two selection frames.
+    void SetCurSel(int index);
+
+    // Builds a layer for the pass and appends it as the last item; widens the extent if needed.
+    CLayer* AddLayerItem(CLinePass& pass);
+    // Puts an existing layer in as item index (a layer moved or rebuilt); the canvas owns it.
+    void InsertLayerItem(int index, std::unique_ptr<CLayer> layer);
+    // Takes item index out without destroying its layer.
+    std::unique_ptr<CLayer> TakeLayerItem(int index);
+    // Deletes item index and its layer (not its pass).
+    void DeleteItem(int index);
+    void ResetContent();
+    // One layer per pass of m_pLineStyle, in order; the first made current.
+    void FillFromLineStyle();
+    // Item height in layer pixels: (top+bottom)*8+14.
+    int GetItemHeight(int index) const;
+    // The largest layer width; the horizontal scroll range follows it.
+    int GetHorizontalExtent() const { return m_extent; }
+
+    // ---- Scrolling ----------------------------------------------------------------------
+    int GetTopIndex() const;
+    void SetTopIndex(int index);
+    // Horizontal scroll position in layer pixels.
+    int GetHorizontalPos() const;
+    void SetHorizontalPos(int x);
+    // Scrolls so that item index is in view.
+    void EnsureVisible(int index);
+
+    // ---- Mapping between widget and layer pixels (the one place the zoom applies) -------
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int zoom);
+    // Top of item index in layer pixels, counted from the top of the first visible item
+    // (negative for items above it).
+    int ItemTop(int index) const;
+    // GetCurrentItemTop as the list knows it: 0 when the current item is above the view.
+    int GetCurrentItemTop() const;
+    // Widget point -> layer pixel of item index, and back.
+    POINT WidgetToLayer(int index, QPoint widget) const;
+    QPoint LayerToWidget(int index, POINT layer) const;
+    // A rectangle or region in layer pixels of item index, in widget pixels.
+    QRect LayerRectToWidget(int index, const RECT& rect) const;
+    QRegion LayerRegionToWidget(int index, const QRegion& region) const;
+    // The item under a widget point; -1 below the last item.
+    int ItemFromPoint(QPoint widget) const;
+    // Item index's rectangle in widget pixels (the full viewport width).
+    QRect ItemRect(int index) const;
+
+    // ---- What the commands use --------------------------------------------------------
+    bool IsLayerSelected() const;
+    // The current layer selects its selection again (its rectangle follows pen widths).
+    void ReselectCurrent();
+    // Pane texts: the object pane without a current layer, the position pane off the grid: none.
+    std::optional<QString> ObjectPaneText() const;
+    std::optional<QString> CursorPaneText() const;
+    // Puts the mouse pointer on a layer pixel of the current layer.
+    void MoveCursorTo(POINT point);
+    // Repaints everything after a change of the drawing settings.
+    void SettingsChanged();
+
+    // ---- ILayerCanvas ---------------------------------------------------------------------
+    COLORREF GetLineColor() const override { return m_lineColor; }
+    int GetLineWidth() const override { return m_lineWidth; }
+    void InvalidateLayerRect(const CLayer& layer, const RECT& rect) override;
+    void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) override;
+    void UpdateHorizontalExtent() override;
+    void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) override;
+    void LayerChanged(const CLayer& layer) override;
+
+    // Paints item index as it shows on the canvas into a painter in layer pixels, whose origin
+    // is the top left of the item at horizontal position 0 (for tests and pictures).
+    void PaintItem(QPainter& painter, int index, const QRect& clip) const;
+
+signals:
+    // The pass bytes of a layer changed (the view marks the document and repaints its sample).
+    void layerChanged();
+    // The current layer, its selection or the pointer position changed: panes and enablement.
+    void stateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    // The mouse handlers, one per message, so that editing with the mouse can grow here.
+    virtual void OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint point);
+    virtual void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
+    virtual void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point);
+    virtual void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point);
+
+private:
+    void DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const;
+    void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const;
+    void UpdateScrollBars();
+    int MaxTopIndex() const;
+    // The frame around the current layer's selection, in widget pixels.
+    QRegion SelectionFrameInWidget(int index) const;
+    // Layer pixels covered by a widget rectangle (whole pixels, rounded outwards).
+    QRect WidgetRectToCanvas(const QRect& widget) const;
+
+    std::vector<std::unique_ptr<CLayer>> m_items;
+    int m_current = -1;
+    int m_extent = 0;
+    int m_zoom = 1;
+    int m_paintedTop = 0;   // top index of the pixels on screen, for horizontal pixel scrolling
+    QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
+};
