@@ -173,6 +173,12 @@ void CDocumentHistory::MarkSaved()
     m_stack.setClean();
 }
 
+void CDocumentHistory::ForgetSavedState()
+{
+    if (!m_syncing)
+        m_stack.resetClean();
+}
+
 void CDocumentHistory::Clear()
 {
     m_pending.clear();
@@ -189,7 +195,9 @@ std::size_t CDocumentHistory::ByteCount() const
 
 void CDocumentHistory::SyncModifiedFlag()
 {
+    m_syncing = true;
     m_document.SetModifiedFlag(!m_stack.isClean());
+    m_syncing = false;
 }
 
 void CDocumentHistory::OnDocumentChanged(const CDocumentChange& change)

@@ -78,6 +78,8 @@ public:
 
     // The document now equals its file: this step is where it is unmodified.
     void MarkSaved();
+    // No step is the saved file any more (a change was made that no step holds).
+    void ForgetSavedState();
     // Forgets every step, as after loading a file.
     void Clear();
 
@@ -94,4 +96,5 @@ private:
     CViewDocument& m_document;
     QUndoStack m_stack;
     std::vector<CRecordedChange> m_pending;
+    bool m_syncing = false;
 };

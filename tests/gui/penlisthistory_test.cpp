@@ -216,6 +216,24 @@ TEST_F(PenListHistoryTest, AStepLeftBehindAfterSavingKeepsTheDocumentModified)
     EXPECT_EQ(m_sink.questions.size(), 1u);
 }
 
+TEST_F(PenListHistoryTest, AChangeNoStepHoldsKeepsTheDocumentModified)
+{
+    CVurErDoc* doc = OpenFourStyles();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    ASSERT_TRUE(Run(ID_FILE_SAVE));
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    // Bytes changed in place with no gesture around them: no step will bring them back.
+    (*doc->LineStyleAt(0))[0]->push_back(PassCode::Draw);
+    (*doc->LineStyleAt(0))[0]->push_back(1);
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(Undo());
+    EXPECT_TRUE(doc->IsModified());
+    m_sink.answers = {Answer::Cancel};
+    EXPECT_FALSE(doc->PenListFrame()->close());
+    EXPECT_EQ(m_sink.questions.size(), 1u);
+}
+
 TEST_F(PenListHistoryTest, KeysToolbarAndHistoryPanelAllUndo)
 {
     CVurErDoc* doc = OpenFourStyles();
