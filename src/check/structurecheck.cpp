@@ -6,21 +6,10 @@
 
 #include "design/drawtoolsobject.h"
 #include "design/layer.h"
+#include "design/zeroskips.h"
 #include "penfile/passcodes.h"
 
 namespace {
-
-bool IsEmptyObject(const CDesignObject& q, int kind)
-{
-    switch (kind) {
-    case DesignKind::Draw:
-    case DesignKind::Skip:
-    case DesignKind::TickMark:
-    case DesignKind::AngleTickLeft:
-    case DesignKind::AngleTickRight: return q.GetByte(1) == 0;
-    default: return false;
-    }
-}
 
 int GroupFinding(SettingGroup group)
 {
@@ -73,11 +62,7 @@ std::optional<SettingGroup> DuplicateGroup(const CDrawToolsObject& d, int p, std
 }
 
 class CStructureCheck {
-    struct CheckedObject {
-        CDesignObject* object;
-        int kind;
-        bool empty;
-    };
+    using CheckedObject = CLayerEntry;
 
 public:
     CStructureCheck(CLayer& layer, int& findings)
@@ -110,65 +95,17 @@ public:
         FindRedundantSettings();
     }
 
-    // The objects as the ring holds them, for the zero-length Skip rules alone.
-    void GatherObjects()
-    {
-        for (CDesignObject* q = m_layer.GetNext(); q != &m_layer; q = q->GetNext()) {
-            const int kind = q->GetKind();
-            m_objects.push_back({q, kind, IsEmptyObject(*q, kind)});
-        }
-    }
-
-    // Zero-length Skips seen since the last figure or gap wait in zeros: one of them may be
-    // the separator a following Draw needs, the rest go.
     void FixZeroSkips()
     {
-        bool needSeparator = false;
-        std::vector<std::size_t> zeros;
-        for (std::size_t i = 0; i < m_objects.size(); ++i) {
-            CDesignObject& q = *m_objects[i].object;
-            switch (m_objects[i].kind) {
-            case DesignKind::PolygonBegin:
-            case DesignKind::PolylineBegin:
-                FlushZeroSkips(zeros);
-                needSeparator = true;
-                break;
-            case DesignKind::TickMark:
-            case DesignKind::AngleTickLeft:
-            case DesignKind::AngleTickRight:
-            case DesignKind::SkipToEnd:
-                FlushZeroSkips(zeros);
-                needSeparator = false;
-                break;
-            case DesignKind::Skip:
-                if (m_objects[i].empty) {
-                    zeros.push_back(i);
-                } else {
-                    FlushZeroSkips(zeros);
-                    needSeparator = false;
-                }
-                break;
-            case DesignKind::DrawToEnd:
-            case DesignKind::Draw:
-                if (needSeparator) {
-                    if (!zeros.empty())
-                        zeros.pop_back();   // the one that stays as the separator
-                    else
-                        InsertSeparatorBefore(q);
-                }
-                needSeparator = false;
-                FlushZeroSkips(zeros);
-                break;
-            case DesignKind::Loop:
-                // What follows the Loop comes round after the end of the pass.
-                if (EndsInFigure())
-                    needSeparator = true;
-                break;
-            default: break;
-            }
-        }
-        FlushZeroSkips(zeros);
+        const ZeroSkipOutcome outcome = ApplyZeroSkipRules(m_objects, m_apply);
+        if (outcome.surplus)
+            m_findings |= CHK_EMPTY_OBJECTS;
+        if (outcome.missingSeparator)
+            m_findings |= CHK_MISSING_SEPARATOR;
     }
+
+    // The objects as the ring holds them, for the zero-length Skip rules alone.
+    void GatherObjects() { m_objects = GatherLayerEntries(m_layer); }
 
 private:
     static std::vector<CheckedObject>& Scratch()
@@ -324,37 +261,6 @@ private:
             }
             p += size;
         }
-    }
-
-    bool EndsInFigure() const
-    {
-        for (std::size_t i = m_objects.size(); i-- > 0;) {
-            if (m_objects[i].object && m_objects[i].kind != DesignKind::DrawTools)
-                return m_objects[i].object->IsContinuation();
-        }
-        return false;
-    }
-
-    void InsertSeparatorBefore(CDesignObject& q)
-    {
-        // A full pass cannot take the two bytes; the finding then stays.
-        if (!m_apply || !q.GetPrev()->InsertSkipAfter(0))
-            m_findings |= CHK_MISSING_SEPARATOR;
-    }
-
-    void FlushZeroSkips(std::vector<std::size_t>& zeros)
-    {
-        if (zeros.empty())
-            return;
-        if (m_apply) {
-            for (std::size_t i : zeros) {
-                m_objects[i].object->Remove();
-                m_objects[i].object = nullptr;
-            }
-        } else {
-            m_findings |= CHK_EMPTY_OBJECTS;
-        }
-        zeros.clear();
     }
 
     void FindRedundantSettings()

@@ -5,6 +5,7 @@
 
 #include "design/designfactory.h"
 #include "design/groupobjects.h"
+#include "design/insertedcodes.h"
 #include "design/layer.h"
 #include "design/lineobjects.h"
 #include "design/propertyeditor.h"
@@ -126,37 +127,13 @@ void CDesignObject::Unlink()
 
 CDesignObject* CDesignObject::InsertAfter(int code)
 {
-    std::vector<std::uint8_t> bytes;
-    switch (code) {
-    case PassCode::DrawToEnd:
-    case PassCode::Loop:
-    case PassCode::PenWidthUser:
-    case PassCode::SkipToEnd:
-        bytes = {static_cast<std::uint8_t>(code)};
-        break;
-    case PassCode::Draw:
-        bytes = {PassCode::Draw, 1};
-        break;
-    case PassCode::TickMark:
-    case PassCode::AngleTickLeft:
-    case PassCode::AngleTickRight:
-        bytes = {static_cast<std::uint8_t>(code), 0x22};
-        break;
-    case PassCode::PolygonBegin:
-        bytes = {PassCode::PolygonBegin, 0, 2, 4};
-        break;
-    case PassCode::PolygonTick:
-        bytes = {PassCode::PolygonTick, 1, GetByte(2), GetByte(3)};
-        break;
-    case PassCode::PolylineBegin:
-        bytes = {PassCode::PolylineBegin, 0, 0};
-        break;
-    case PassCode::PolylinePoint:
-        bytes = {PassCode::PolylinePoint, 1, GetByte(2)};
-        break;
-    default:
+    const InsertedCode* entry = FindInsertedCode(code);
+    if (entry == nullptr)
         return nullptr;
-    }
+    std::vector<std::uint8_t> bytes(entry->bytes.begin(), entry->bytes.begin() + entry->size);
+    if (entry->copiesOffsets)
+        for (std::size_t i = 2; i < bytes.size(); ++i)
+            bytes[i] = GetByte(static_cast<int>(i));
 
     CDesignObject* head = nullptr;
     if (code == PassCode::PolygonTick || code == PassCode::PolylinePoint) {

@@ -6,6 +6,7 @@
 #include "design/designfactory.h"
 #include "design/drawtoolsobject.h"
 #include "design/groupobjects.h"
+#include "design/insertedcodes.h"
 #include "design/lineobjects.h"
 #include "design/paintcontext.h"
 #include "design/propertyeditor.h"
@@ -163,21 +164,7 @@ bool CLayer::CanGrowBy(int n) const
 
 int CLayer::InsertedByteCount(int code)
 {
-    switch (code) {
-    case PassCode::DrawToEnd:
-    case PassCode::Loop:
-    case PassCode::PenWidthUser:
-    case PassCode::SkipToEnd: return 1;
-    case PassCode::Draw:
-    case PassCode::TickMark:
-    case PassCode::AngleTickLeft:
-    case PassCode::AngleTickRight: return 2;
-    case PassCode::PolygonBegin: return 8;
-    case PassCode::PolygonTick: return 4;
-    case PassCode::PolylineBegin: return 6;
-    case PassCode::PolylinePoint: return 3;
-    default: return 0;
-    }
+    return ::InsertedByteCount(code);
 }
 
 bool CLayer::HasRoomToInsert(int code) const

@@ -84,6 +84,27 @@ public:
     // Fills the 3-pixel frame around the selection rectangle.
     void PaintSelectionFrame(LayerPaintContext& context, COLORREF color) const;
 
+    // The edit commands of a design window, on this layer and its selection. Each ends with the
+    // zero-length Skip repair and Changed, as the commands do.
+    // Whether New Object may add an object of kind after the selection: the group and
+    // end-marker rules, and room in the pass for all the insert would add.
+    bool CanInsert(int kind) const;
+    // Adds an object of code (a Begin with its first point, spaced from a mark before it) after
+    // the selection and selects it. Null, with nothing changed, when CanInsert says no.
+    CDesignObject* InsertObject(int code);
+    // Deletes the selected object with the objects of its group, keeping every later object's
+    // x; false when the layer itself is selected (nothing done).
+    bool DeleteSelection();
+    // Selects the next (or previous) object that is not a Skip; the layer counts as one.
+    void SelectNeighbour(bool next);
+    // The property dialog of the selection (the Layer Property dialog for the layer itself).
+    void EditSelection(bool showSkips);
+    // The end of every drag step that changed bytes: outlines, repaint, tail length, notice.
+    void ApplyDragChange(bool horizontal, bool moveFollowing, int oldX);
+    // The zero-length Skip repair: surplus ones go, missing separators are added. False when a
+    // separator did not fit into the pass.
+    bool FixZeroSkips();
+
     // Layer Property dialog: through the editor's hook; then the dialog's values are applied.
     void EditLayerProperties(bool showSkips);
     // selIndex counts the objects that are not Skips (-1 = none).
@@ -93,6 +114,12 @@ private:
     friend class CDesignObject;
     friend class CDrawToolsObject;
     void Decode();
+    // The steps of InsertObject before its Changed; false when one of them was refused.
+    bool RunInsert(int code, CDesignObject*& inserted);
+    // Whether RunInsert(code) would go through, tried on a copy of the bytes.
+    bool InsertFits(int code) const;
+    // Adds units of gap after object, in the Skips there and in new ones.
+    void WidenGapAfter(CDesignObject* object, int units);
     void Forget(CDesignObject* object);
     unsigned GetRingVersion() const { return m_ringVersion; }
     void RingChanged() { ++m_ringVersion; }

@@ -9,11 +9,10 @@
 #include "design/lineobjects.h"
 #include "penfile/passcodes.h"
 
-// Random edits of a layer the way the design editor applies them: inserts where its commands
-// allow them and with the gap repair they make, deletes with their group and gap repairs, drags
-// of objects and edges, vertical moves, layer rows and length, and Draw Tools rewrites. Every
-// edit ends as the editor's do, with the layer's Changed. The random numbers come from outside
-// (a generator in tests, the input in fuzzing).
+// Random edits of a layer the way the design editor applies them: the layer's insert and delete
+// commands (also where they are not offered: then they must change nothing), drags of objects
+// and edges ended as the canvas ends them, vertical moves, layer rows and length, and Draw Tools
+// rewrites. The random numbers come from outside (a generator in tests, the input in fuzzing).
 class CEditorDriver {
 public:
     using Pick = std::function<int(int lo, int hi)>;
@@ -64,30 +63,6 @@ private:
         return objects[static_cast<std::size_t>(m_pick(0, static_cast<int>(objects.size()) - 1))];
     }
 
-    static bool IsTickLike(int kind)
-    {
-        return kind == DesignKind::TickMark || kind == DesignKind::Loop || kind == DesignKind::AngleTickLeft
-            || kind == DesignKind::AngleTickRight;
-    }
-
-    // What the editor's commands offer after the selection.
-    bool Allowed(const CDesignObject& selection, int kind) const
-    {
-        const int a = selection.GetKind();
-        const int next = selection.GetNext()->GetKind();
-        if (a == DesignKind::PolygonBegin || (a == DesignKind::PolygonTick && next == DesignKind::PolygonTick))
-            return kind == DesignKind::PolygonTick;
-        if (a == DesignKind::PolylineBegin || (a == DesignKind::PolylinePoint && next == DesignKind::PolylinePoint))
-            return kind == DesignKind::PolylinePoint;
-        if (kind == DesignKind::DrawToEnd || kind == DesignKind::Loop || kind == DesignKind::SkipToEnd)
-            return m_layer.GetEndMarker() == nullptr;
-        if (kind == DesignKind::PolygonTick)
-            return a == DesignKind::PolygonTick;
-        if (kind == DesignKind::PolylinePoint)
-            return a == DesignKind::PolylinePoint;
-        return true;
-    }
-
     std::string Insert()
     {
         static constexpr int kCodes[] = {PassCode::Draw, PassCode::TickMark, PassCode::AngleTickLeft,
@@ -95,48 +70,21 @@ private:
                                          PassCode::PolylineBegin, PassCode::PolylinePoint, PassCode::DrawToEnd,
                                          PassCode::SkipToEnd, PassCode::Loop, PassCode::PenWidthUser};
         CDesignObject* s = PickObject(true);
-        int code = kCodes[m_pick(0, static_cast<int>(std::size(kCodes)) - 1)];
-        if (!Allowed(*s, code == PassCode::PenWidthUser ? DesignKind::DrawTools : code))
-            return "insert not offered";
+        const int code = kCodes[m_pick(0, static_cast<int>(std::size(kCodes)) - 1)];
+        const int kind = code == PassCode::PenWidthUser ? DesignKind::DrawTools : code;
+        m_layer.Select(s);
         const std::string what = "insert " + std::to_string(code) + " after " + DescribeInWords(*s);
-        const bool spaced = IsTickLike(code) && IsTickLike(s->GetKind());
-        const int endMarkerByte = code == PassCode::DrawToEnd || code == PassCode::SkipToEnd ? 1 : 0;
-        if (!m_layer.CanGrowBy(CLayer::InsertedByteCount(code) + endMarkerByte + (spaced ? 2 : 0))) {
-            if (!m_layer.HasRoomToInsert(code)) {
-                const std::vector<std::uint8_t> before = m_layer.GetBytes();
-                if (s->InsertAfter(code) != nullptr || m_layer.GetBytes() != before)
-                    refusedBadly = true;
-            }
-            return what + " (no room: the command is disabled)";
+        if (!m_layer.CanInsert(kind)) {
+            const std::vector<std::uint8_t> before = m_layer.GetBytes();
+            if (m_layer.InsertObject(code) != nullptr || m_layer.GetBytes() != before)
+                refusedBadly = true;
+            return what + " (not offered)";
         }
-
-        CDesignObject* n = s->GetNext();
-        int extra = 0;
-        if (spaced) {
-            s = s->InsertSkipAfter(1);
-            extra = 1;
-        }
-        if (code == PassCode::PolygonBegin || code == PassCode::PolylineBegin) {
-            s = s->InsertAfter(code);
-            code = code == PassCode::PolygonBegin ? PassCode::PolygonTick : PassCode::PolylinePoint;
-        }
-        CDesignObject* o = s->InsertAfter(code);
+        CDesignObject* o = m_layer.InsertObject(code);
         if (o == nullptr)
-            return what + " FAILED although the room was there";
-        if (code == PassCode::DrawToEnd || code == PassCode::SkipToEnd || code == PassCode::Loop)
-            m_layer.SetEndMarker(o);
-        if (n->GetKind() == DesignKind::Skip) {
-            int c = extra + o->GetLength();
-            const int len = n->GetLength();
-            if (len <= c)
-                c = len - 1;
-            if (c > 0)
-                n->ChangeLength(-c);
-        }
-        m_layer.Select(o);
-        if (o->IsContinuation())
-            o->GetGroupHead()->RebuildShape();
-        m_layer.Changed();
+            return what + " FAILED although it was offered";
+        if (m_layer.GetSelection() != o)
+            return what + " FAILED to select the new object";
         return what;
     }
 
@@ -146,72 +94,26 @@ private:
         if (s == nullptr)
             return "delete: nothing to delete";
         const std::string what = "delete " + DescribeInWords(*s);
-        const int k = s->GetKind();
-        int len = s->GetLength();
-        CDesignObject* head = nullptr;
-        // A point counts in its Begin; a point without one (only in bytes no reader accepts)
-        // has no count to keep.
-        CDesignObject* h = s->GetPrev()->GetGroupHead();
-        const bool grouped = h->GetKind() == (k == DesignKind::PolygonTick ? DesignKind::PolygonBegin : DesignKind::PolylineBegin);
-        if ((k == DesignKind::PolygonTick || k == DesignKind::PolylinePoint) && grouped) {
-            const int count = h->GetByte(1);
-            if (count <= 1) {
-                h->Remove();
-            } else {
-                h->SetByte(1, static_cast<std::uint8_t>(count - 1));
-                head = h;
-                CDesignObject* next = s->GetNext();
-                if (next->IsContinuation()) {
-                    next->ChangeLength(next->LimitLengthChange(len));
-                    len = 0;
-                }
-            }
-        }
-        if (k == DesignKind::PolygonBegin || k == DesignKind::PolylineBegin) {
-            for (int i = s->GetByte(1); i > 0 && s->GetNext()->IsContinuation(); --i) {
-                CDesignObject* m = s->GetNext();
-                len += m->GetByte(1);
-                m->Remove();
-            }
-        }
-        CDesignObject* n = s->GetNext();
-        CDesignObject* p = s->GetPrev();
-        s->Remove();
-        if (k == DesignKind::DrawToEnd || k == DesignKind::Loop || k == DesignKind::SkipToEnd)
-            m_layer.FindEndMarker();
-        if (k == DesignKind::DrawTools)
-            for (CDesignObject* o = n; o != &m_layer; o = o->GetNext())
-                o->RebuildShape();
-        const bool nSkip = n->GetKind() == DesignKind::Skip;
-        const bool pSkip = p->GetKind() == DesignKind::Skip;
-        if (nSkip && pSkip) {
-            p->ChangeLength(p->LimitLengthChange(n->GetLength() + len));
-            n->Remove();
-        } else if (nSkip) {
-            if (len > 0)
-                n->ChangeLength(n->LimitLengthChange(len));
-        } else if (pSkip) {
-            if (len > 0)
-                p->ChangeLength(p->LimitLengthChange(len));
-        } else if (len > 0) {
-            p->InsertSkipAfter(std::min(len, 255));
-        }
-        m_layer.Select(&m_layer);
-        if (head != nullptr)
-            head->RebuildShape();
-        m_layer.Changed();
+        m_layer.Select(s);
+        if (!m_layer.DeleteSelection())
+            return what + " FAILED";
         return what;
     }
 
-    // The canvas's ending of a drag step.
-    void ApplyDragChange(CDesignObject* s)
+    // A drag step on the selection s as the canvas makes it: the edit, then its ending.
+    template <typename Edit>
+    std::string Drag(CDesignObject* s, const std::string& what, bool horizontal, bool moveFollowing, Edit edit)
     {
-        CDesignObject* head = s->GetGroupHead();
-        head->RebuildShape();
-        if (head != s)
-            s->RebuildShape();
         m_layer.Select(s);
-        m_layer.Changed();
+        const int oldX = s->GetX();
+        const std::vector<std::uint8_t> before = m_layer.GetBytes();
+        if (!edit()) {
+            if (m_layer.GetBytes() != before)
+                refusedBadly = true;
+            return what + " (refused)";
+        }
+        m_layer.ApplyDragChange(horizontal, moveFollowing, oldX);
+        return what;
     }
 
     std::string Move()
@@ -222,14 +124,7 @@ private:
         const int d = Delta();
         const bool all = m_pick(0, 3) == 0;
         const std::string what = "move " + DescribeInWords(*s) + " by " + std::to_string(d) + (all ? " with the rest" : "");
-        const std::vector<std::uint8_t> before = m_layer.GetBytes();
-        if (s->MoveBy(d, all) == 0) {
-            if (m_layer.GetBytes() != before)
-                refusedBadly = true;
-            return what + " (refused)";
-        }
-        ApplyDragChange(s);
-        return what;
+        return Drag(s, what, false, all, [&] { return s->MoveBy(d, all) != 0; });
     }
 
     std::string Resize()
@@ -244,15 +139,7 @@ private:
         const int d = Delta();
         const int how = m_pick(0, 2);
         const std::string what = "resize " + DescribeInWords(*s) + " by " + std::to_string(d) + " way " + std::to_string(how);
-        const std::vector<std::uint8_t> before = m_layer.GetBytes();
-        const int r = how == 2 ? s->ResizeLeftBy(d) : s->ResizeBy(d, how == 1);
-        if (r == 0) {
-            if (m_layer.GetBytes() != before)
-                refusedBadly = true;
-            return what + " (refused)";
-        }
-        ApplyDragChange(s);
-        return what;
+        return Drag(s, what, true, how == 1, [&] { return (how == 2 ? s->ResizeLeftBy(d) : s->ResizeBy(d, how == 1)) != 0; });
     }
 
     std::string Vertical()
@@ -263,15 +150,8 @@ private:
         const int d = m_pick(-4, 4);
         const int how = m_pick(0, 2);
         const std::string what = "vertical " + std::to_string(how) + " " + DescribeInWords(*s) + " by " + std::to_string(d);
-        const std::vector<std::uint8_t> before = m_layer.GetBytes();
-        const bool done = how == 0 ? s->MoveVertically(d) : how == 1 ? s->ChangeTop(d) : s->ChangeBottom(d);
-        if (!done) {
-            if (m_layer.GetBytes() != before)
-                refusedBadly = true;
-            return what + " (refused)";
-        }
-        ApplyDragChange(s);
-        return what;
+        return Drag(s, what, false, false,
+                    [&] { return how == 0 ? s->MoveVertically(d) : how == 1 ? s->ChangeTop(d) : s->ChangeBottom(d); });
     }
 
     std::string LayerEdit()
