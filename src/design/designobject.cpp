@@ -221,7 +221,7 @@ bool CDesignObject::UpdateTailLength()
     if (s == 0)
         return true;
     // Growing edits keep a byte free for this; only a pass that arrived full lacks it.
-    if (m_layer->GetBytes().size() + 1 > kMaxPassBytes)
+    if (m_layer->GetBytes().size() + 1 > m_layer->GetByteLimit())
         return false;
     m_layer->SetByteAt(m_pos, code == PassCode::DrawToEnd ? PassCode::DrawToEndShort : PassCode::SkipToEndShort);
     m_layer->InsertBytes(m_pos + 1, {static_cast<std::uint8_t>(s)});

@@ -159,7 +159,7 @@ bool CLayer::CanGrowBy(int n) const
         return true;
     const std::uint8_t code = m_endMarker != nullptr ? m_endMarker->GetCode() : 0;
     const int reserve = code == PassCode::DrawToEnd || code == PassCode::SkipToEnd ? 1 : 0;
-    return m_bytes.size() + static_cast<std::size_t>(n + reserve) <= kMaxPassBytes;
+    return m_bytes.size() + static_cast<std::size_t>(n + reserve) <= m_byteLimit;
 }
 
 int CLayer::InsertedByteCount(int code)

@@ -6,6 +6,7 @@
 
 #include "design/designobject.h"
 #include "design/layercanvas.h"
+#include "penfile/passcodes.h"
 
 // The design image of one pass: decodes the bytes into a ring of objects, is the ring's
 // sentinel, and keeps the per-layer state of the canvas (selection, rows shown).
@@ -54,6 +55,10 @@ public:
     // The pass-length limit. Growing edits are refused unless the grown pass still fits, with
     // one byte kept free for the tail length of a short end marker.
     bool CanGrowBy(int n) const;
+    // A trial copy of a pass may be allowed more, to learn whether the limit is what cuts an
+    // edit short.
+    void SetByteLimit(std::size_t limit) { m_byteLimit = limit; }
+    std::size_t GetByteLimit() const { return m_byteLimit; }
     // Bytes InsertAfter(code) adds; a Begin counts with its first point, as the editor adds both.
     static int InsertedByteCount(int code);
     // Whether InsertAfter(code) fits (an end marker counts with its tail-length byte).
@@ -136,4 +141,5 @@ private:
     int m_top = kMinRows;
     int m_bottom = kMinRows;
     unsigned m_ringVersion = 0;
+    std::size_t m_byteLimit = kMaxPassBytes;
 };

@@ -338,6 +338,62 @@ bool CDesignCanvas::IsLayerSelected() const
     return layer && layer->GetSelection() == layer;
 }
 
+bool CDesignCanvas::CanInsert(int kind) const
+{
+    const CLayer* layer = CurrentLayer();
+    return layer && !m_buttonHeld && layer->CanInsert(kind);
+}
+
+bool CDesignCanvas::InsertObject(int code)
+{
+    CLayer* layer = CurrentLayer();
+    return layer && layer->InsertObject(code) != nullptr;
+}
+
+void CDesignCanvas::DeleteSelection()
+{
+    CLayer* layer = CurrentLayer();
+    if (!layer || layer->DeleteSelection())
+        return;
+    // The layer itself was selected: its pass goes. The layer points into the pass, so it goes first.
+    const int index = m_current;
+    TakeLayerItem(index);
+    if (m_pLineStyle && index < static_cast<int>(m_pLineStyle->size()))
+        m_pLineStyle->erase(m_pLineStyle->begin() + index);
+    SetCurSel(index < GetCount() ? index : index - 1);
+    UpdateHorizontalExtent();
+    emit layerChanged();
+}
+
+void CDesignCanvas::SelectNeighbour(bool next)
+{
+    if (CLayer* layer = CurrentLayer()) {
+        layer->SelectNeighbour(next);
+        emit stateChanged();
+    }
+}
+
+void CDesignCanvas::EditSelection(bool showSkips)
+{
+    if (CLayer* layer = CurrentLayer()) {
+        layer->EditSelection(showSkips);
+        emit stateChanged();
+    }
+}
+
+bool CDesignCanvas::CanAddLayer() const
+{
+    return m_pLineStyle && static_cast<int>(m_pLineStyle->size()) < kMaxPasses;
+}
+
+void CDesignCanvas::AddNewLayer()
+{
+    if (!CanAddLayer())
+        return;
+    AddLayerItem(m_pLineStyle->AddPass());
+    SetCurSel(GetCount() - 1);
+}
+
 void CDesignCanvas::ReselectCurrent()
 {
     if (CLayer* layer = CurrentLayer()) {
@@ -634,6 +690,7 @@ void CDesignCanvas::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers,
 
 void CDesignCanvas::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
 {
+    m_buttonHeld = true;
     // As a list does: the item under the pointer becomes the current layer.
     const int index = ItemFromPoint(point);
     if (index >= 0)
@@ -644,10 +701,13 @@ void CDesignCanvas::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
 
 void CDesignCanvas::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
 {
+    m_buttonHeld = false;
     m_reorderState = 0;
 }
 
 void CDesignCanvas::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point)
 {
     OnLButtonDown(modifiers, point);
+    m_buttonHeld = false;
+    emit editRequested();
 }

@@ -106,8 +106,19 @@ public:
     // Item index's rectangle in widget pixels (the full viewport width).
     QRect ItemRect(int index) const;
 
-    // ---- What the commands use --------------------------------------------------------
+    // ---- What the commands use (each on the current layer; nothing without one) ---------
+    static constexpr int kMaxPasses = 255;   // a line-style record counts its passes in a byte
     bool IsLayerSelected() const;
+    // False while a mouse button is held on the canvas.
+    bool CanInsert(int kind) const;
+    bool InsertObject(int code);
+    // Deletes the selected object, or the layer itself (its pass) when the layer is selected.
+    void DeleteSelection();
+    void SelectNeighbour(bool next);
+    void EditSelection(bool showSkips);
+    // Appends an empty pass with its layer and makes it current; refused at kMaxPasses.
+    bool CanAddLayer() const;
+    void AddNewLayer();
     // The current layer selects its selection again (its rectangle follows pen widths).
     void ReselectCurrent();
     // Pane texts: the object pane without a current layer, the position pane off the grid: none.
@@ -136,6 +147,8 @@ signals:
     void layerChanged();
     // The current layer, its selection or the pointer position changed: panes and enablement.
     void stateChanged();
+    // A double click asks for the property dialog of the selection.
+    void editRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -168,6 +181,7 @@ private:
     int m_current = -1;
     int m_extent = 0;
     int m_zoom = 1;
-    int m_paintedTop = 0;   // top index of the pixels on screen, for horizontal pixel scrolling
+    int m_paintedTop = 0;
+    bool m_buttonHeld = false;   // top index of the pixels on screen, for horizontal pixel scrolling
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include "design/layer.h"
+#include "penfile/passcodes.h"
+#include "platform/strings.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/linewidthdlg.h"
@@ -13,6 +15,43 @@
 #include "penfile/samplepainter.h"
 
 using namespace Cmd;
+
+namespace {
+
+// The New Object commands: the code each inserts and the kind whose insertion it asks about.
+struct NewObjectCommand {
+    int id;
+    int code;
+    int kind;
+    int nameId;
+};
+
+constexpr NewObjectCommand kNewObjectCommands[] = {
+    {ID_NEW_DRAW, PassCode::Draw, DesignKind::Draw, Ids::IDS_DRAW},
+    {ID_NEW_TICK_MARK, PassCode::TickMark, DesignKind::TickMark, Ids::IDS_TICK_MARK},
+    {ID_NEW_ANGLE_TICK_LEFT, PassCode::AngleTickLeft, DesignKind::AngleTickLeft, Ids::IDS_ANGLE_TICK_LEFT},
+    {ID_NEW_ANGLE_TICK_RIGHT, PassCode::AngleTickRight, DesignKind::AngleTickRight, Ids::IDS_ANGLE_TICK_RIGHT},
+    {ID_NEW_POLYGON_BEGIN, PassCode::PolygonBegin, DesignKind::PolygonBegin, Ids::IDS_POLYGON_BEGIN},
+    {ID_NEW_POLYGON_TICK, PassCode::PolygonTick, DesignKind::PolygonTick, Ids::IDS_POLYGON_TICK},
+    {ID_NEW_POLYLINE_BEGIN, PassCode::PolylineBegin, DesignKind::PolylineBegin, Ids::IDS_POLYLINE_BEGIN},
+    {ID_NEW_POLYLINE_POINT, PassCode::PolylinePoint, DesignKind::PolylinePoint, Ids::IDS_POLYLINE_POINT},
+    {ID_NEW_DRAW_TO_END, PassCode::DrawToEnd, DesignKind::DrawToEnd, Ids::IDS_DRAW_TO_END},
+    {ID_NEW_SKIP_TO_END, PassCode::SkipToEnd, DesignKind::SkipToEnd, Ids::IDS_SKIP_TO_END},
+    {ID_NEW_LOOP, PassCode::Loop, DesignKind::Loop, Ids::IDS_LOOP},
+    {ID_NEW_DRAW_TOOLS, PassCode::PenWidthUser, DesignKind::DrawTools, Ids::IDS_DRAW_TOOLS},
+};
+
+const NewObjectCommand* FindNewObjectCommand(int id)
+{
+    for (const NewObjectCommand& c : kNewObjectCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+std::string NameOf(const CDesignObject& object) { return LoadString(object.GetNameId()); }
+
+} // namespace
 
 // ---- Sample strip ---------------------------------------------------------------------------
 
@@ -51,6 +90,7 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     setFocusProxy(m_canvas);
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
+    connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
     // The window has its content from the start: the document creates it with its line style.
     OnInitialUpdate();
 }
@@ -96,13 +136,32 @@ std::optional<QString> CDesignView::PaneText(int paneId) const
     return std::nullopt;
 }
 
+template <class Edit>
+void CDesignView::Gesture(const std::string& label, Edit&& edit)
+{
+    CViewDocument* doc = GetDocument();
+    if (!doc) {
+        edit();
+        return;
+    }
+    CGestureScope gesture(*doc, label, GetLineStyle());
+    edit();
+}
+
 std::optional<bool> CDesignView::CommandState(int id) const
 {
+    if (const NewObjectCommand* c = FindNewObjectCommand(id))
+        return m_canvas->CanInsert(c->kind);
     switch (id) {
+    case ID_EDIT_DELETE: return m_canvas->CurrentLayer() != nullptr;
+    case ID_NEW_LAYER: return m_canvas->CanAddLayer();
+    case ID_EDIT_PROPERTY:
+    case ID_EDIT_MODIFY:
+    case ID_NEXT_OBJECT:
+    case ID_PREV_OBJECT:
     // The layer-wide Check Structure and Convert Ticks are not the file-wide ones of the pen list.
     case ID_CHECK_STRUCTURE:
     case ID_CONVERT_TICKS: return false;
-    case ID_NEW_LAYER:
     case ID_LINE_COLOR:
     case ID_BACKGROUND_COLOR:
     case ID_USER_LINE_WIDTH: return true;
@@ -112,7 +171,16 @@ std::optional<bool> CDesignView::CommandState(int id) const
 
 void CDesignView::OnCommand(int id)
 {
+    if (FindNewObjectCommand(id)) {
+        OnNewObject(id);
+        return;
+    }
     switch (id) {
+    case ID_EDIT_DELETE: OnDelete(); break;
+    case ID_EDIT_PROPERTY: OnEditSelection(false); break;
+    case ID_EDIT_MODIFY: OnEditSelection(true); break;
+    case ID_NEXT_OBJECT: m_canvas->SelectNeighbour(true); break;
+    case ID_PREV_OBJECT: m_canvas->SelectNeighbour(false); break;
     case ID_NEW_LAYER: OnNewLayer(); break;
     case ID_LINE_COLOR: OnLineColor(); break;
     case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
@@ -121,13 +189,36 @@ void CDesignView::OnCommand(int id)
     }
 }
 
+void CDesignView::OnNewObject(int commandId)
+{
+    const NewObjectCommand* c = FindNewObjectCommand(commandId);
+    if (!c || !m_canvas->CanInsert(c->kind))
+        return;
+    Gesture("Add " + LoadString(c->nameId), [&] { m_canvas->InsertObject(c->code); });
+}
+
+void CDesignView::OnDelete()
+{
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!layer)
+        return;
+    Gesture("Delete " + NameOf(*layer->GetSelection()), [&] { m_canvas->DeleteSelection(); });
+}
+
+void CDesignView::OnEditSelection(bool showSkips)
+{
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!layer)
+        return;
+    Gesture(NameOf(*layer->GetSelection()) + " Properties", [&] { m_canvas->EditSelection(showSkips); });
+}
+
 void CDesignView::OnNewLayer()
 {
-    CLineStyle* style = GetLineStyle();
-    if (!style)
+    if (!m_canvas->CanAddLayer())
         return;
-    m_canvas->AddLayerItem(style->AddPass());
-    m_canvas->SetCurSel(m_canvas->GetCount() - 1);
+    Gesture("New Layer", [&] { m_canvas->AddNewLayer(); });
+    // A new empty pass changes no sample: the document is marked, the strip stays.
     if (CViewDocument* doc = GetDocument())
         doc->SetModifiedFlag(true);
 }

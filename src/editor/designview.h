@@ -48,6 +48,10 @@ public:
     // After every change of pass bytes: the strip, the modified flag, the pen list's cell.
     void OnLayerChanged();
 
+    // The byte-changing commands; each is one gesture of the document, named for its step.
+    void OnNewObject(int commandId);
+    void OnDelete();
+    void OnEditSelection(bool showSkips);
     void OnNewLayer();
     void OnLineColor();
     void OnBackgroundColor();
@@ -57,6 +61,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Runs edit between the document's begin and commit of a gesture on this line style.
+    template <class Edit>
+    void Gesture(const std::string& label, Edit&& edit);
+
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
 };

@@ -54,6 +54,10 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_CHECK_EMPTY_OBJECTS, "One or more empty objects (can be removed)"},
         {Ids::IDS_CHECK_MISSING_SEPARATOR, "Some data elements are missing (MUST be inserted)"},
 
+        // Property dialogs
+        {Ids::IDS_PROPERTY_PASS_FULL,
+         "This change does not fit the pass: a pass holds at most 254 bytes. Nothing was changed."},
+
         // Application
         {Ids::AFX_IDS_APP_TITLE, "Velmora"},
         {Ids::IDR_MAINFRAME, "Velmora (32-bit)"},

@@ -50,6 +50,9 @@ inline constexpr int IDS_TOP_BELOW_BOTTOM = 32812;
 inline constexpr int IDS_CHECK_EMPTY_OBJECTS = 32813;
 inline constexpr int IDS_CHECK_MISSING_SEPARATOR = 32814;
 
+// Property dialogs
+inline constexpr int IDS_PROPERTY_PASS_FULL = 33130;
+
 // Application
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_PENTYPE = 129;
