@@ -29,6 +29,30 @@ PassBytes Spliced(const PassBytes& current, std::size_t first, std::size_t repla
     return result;
 }
 
+// FNV-1a over every pass of every line style, with the counts that separate them.
+std::uint64_t Fingerprint(const CPenDocument& doc)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<std::uint64_t>(doc.LineStyleCount()));
+    for (const auto& style : doc.LineStyles()) {
+        mix(style->size());
+        for (const auto& pass : *style) {
+            mix(pass->size());
+            for (std::uint8_t byte : *pass) {
+                hash ^= byte;
+                hash *= 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
 // The text of a change that came without a gesture around it.
 QString DefaultText(const CDocumentChange& change)
 {
@@ -170,18 +194,14 @@ void CDocumentHistory::SetStepLimit(int limit)
 
 void CDocumentHistory::MarkSaved()
 {
+    m_savedFingerprint = Fingerprint(m_document);
     m_stack.setClean();
-}
-
-void CDocumentHistory::ForgetSavedState()
-{
-    if (!m_syncing)
-        m_stack.resetClean();
 }
 
 void CDocumentHistory::Clear()
 {
     m_pending.clear();
+    m_savedFingerprint = Fingerprint(m_document);
     m_stack.clear();
 }
 
@@ -195,9 +215,13 @@ std::size_t CDocumentHistory::ByteCount() const
 
 void CDocumentHistory::SyncModifiedFlag()
 {
-    m_syncing = true;
+    // Back at the saved step with other bytes: something changed outside any step, and the
+    // file on disk is no longer reachable by undoing.
+    if (m_stack.isClean() && Fingerprint(m_document) != m_savedFingerprint) {
+        m_stack.resetClean();
+        return;
+    }
     m_document.SetModifiedFlag(!m_stack.isClean());
-    m_syncing = false;
 }
 
 void CDocumentHistory::OnDocumentChanged(const CDocumentChange& change)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,9 +79,7 @@ public:
 
     // The document now equals its file: this step is where it is unmodified.
     void MarkSaved();
-    // No step is the saved file any more (a change was made that no step holds).
-    void ForgetSavedState();
-    // Forgets every step, as after loading a file.
+    // Forgets every step, as after loading a file; the document as it is equals its file.
     void Clear();
 
     // What every step keeps, in bytes.
@@ -96,5 +95,7 @@ private:
     CViewDocument& m_document;
     QUndoStack m_stack;
     std::vector<CRecordedChange> m_pending;
-    bool m_syncing = false;
+    // The saved file's contents, to tell when a change that no step holds makes the saved step
+    // differ from the file after all.
+    std::uint64_t m_savedFingerprint = 0;
 };

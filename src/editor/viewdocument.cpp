@@ -72,9 +72,6 @@ void CViewDocument::SetPathName(const QString& path)
 
 void CViewDocument::SetModifiedFlag(bool modified)
 {
-    // A change that no gesture brought is in no step: undoing can no longer reach the saved file.
-    if (modified && m_history && !InGesture() && !IsRestoring())
-        m_history->ForgetSavedState();
     const bool changed = modified != IsModified();
     CPenDocument::SetModifiedFlag(modified);
     if (changed)
