@@ -7,6 +7,7 @@
 #include "design/layer.h"
 #include "penfile/passcodes.h"
 #include "platform/strings.h"
+#include "editor/canvasreload.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/linewidthdlg.h"
@@ -115,6 +116,16 @@ void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
         m_sample->update();
         m_canvas->viewport()->update();
     }
+}
+
+void CDesignView::OnDocumentChanged(const CDocumentChange& change)
+{
+    // The view's own gestures change the bytes through the canvas; undo and redo behind it.
+    if (change.kind != DocumentChangeKind::Contents || !change.restoring || change.style != GetLineStyle())
+        return;
+    ReloadCanvas(*m_canvas, change);
+    m_sample->update();
+    emit commandStateChanged();
 }
 
 void CDesignView::OnLayerChanged()

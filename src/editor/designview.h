@@ -40,6 +40,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
+    // An undo or redo of this line style: the canvas is rebuilt from the restored bytes.
+    void OnDocumentChanged(const CDocumentChange& change) override;
     std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;

@@ -17,7 +17,13 @@
 // undo, redo and compare whole files.
 class HistoryTest : public GuiTest {
 protected:
-    using FileBytes = std::vector<std::uint8_t>;
+    // A document's file bytes and, beside them, every pass as it is in memory (a file does not
+    // keep empty passes).
+    struct FileBytes {
+        std::vector<std::uint8_t> file;
+        std::vector<PassBytes> passes;
+        bool operator==(const FileBytes&) const = default;
+    };
 
     // Writes the line styles to a file and opens it: an unmodified document with an empty history.
     CVurErDoc* OpenStyles(const std::vector<std::vector<CLinePass>>& styles, const char* name = "styles.pen")
@@ -49,15 +55,21 @@ protected:
         });
     }
 
-    static FileBytes Bytes(const CPenDocument& doc) { return doc.Store(); }
+    static FileBytes Bytes(const CPenDocument& doc)
+    {
+        FileBytes bytes{doc.Store(), {}};
+        for (const auto& style : doc.LineStyles())
+            bytes.passes.push_back(PassBytesOf(*style));
+        return bytes;
+    }
 
-    static FileBytes ReadFile(const QString& path)
+    static std::vector<std::uint8_t> ReadFile(const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QByteArray data = file.readAll();
-        return FileBytes(data.begin(), data.end());
+        return std::vector<std::uint8_t>(data.begin(), data.end());
     }
 
     QString ActionText(int id)

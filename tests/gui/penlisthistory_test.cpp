@@ -168,7 +168,7 @@ TEST_F(PenListHistoryTest, SavedStepIsTheUnmodifiedOne)
     List()->SetCurSel(0);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     ASSERT_TRUE(Run(ID_FILE_SAVE));
-    const FileBytes saved = ReadFile(path);
+    const std::vector<std::uint8_t> saved = ReadFile(path);
     ASSERT_FALSE(doc->IsModified());
 
     // Edit, save, undo: modified.
