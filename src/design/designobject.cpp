@@ -50,7 +50,7 @@ void CDesignObject::Paint(LayerPaintContext&, int) const {}
 
 bool CDesignObject::EditProperties()
 {
-    IPropertyEditor* editor = GetPropertyEditor();
+    IPropertyEditor* editor = m_layer->GetCanvas().GetPropertyEditor();
     return editor != nullptr && editor->EditObject(*this);
 }
 

@@ -61,12 +61,7 @@ CLayer::CLayer(std::vector<std::uint8_t>& bytes, ILayerCanvas& canvas)
 
 CLayer::~CLayer()
 {
-    CDesignObject* o = m_next;
-    while (o != this) {
-        CDesignObject* next = o->m_next;
-        delete o;
-        o = next;
-    }
+    DeleteObjects();
 }
 
 // Every complete code becomes an object, consecutive settings one Draw Tools object. A byte that
@@ -180,20 +175,30 @@ bool CLayer::HasRoomToInsert(int code) const
 void CLayer::SetByteAt(int index, std::uint8_t value)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < m_bytes.size())
-        m_bytes[static_cast<std::size_t>(index)] = value;
+        WriteBytes(index, 1, std::span(&value, 1));
 }
 
 void CLayer::InsertBytes(int index, const std::vector<std::uint8_t>& bytes)
 {
-    const std::size_t at = std::min(static_cast<std::size_t>(std::max(index, 0)), m_bytes.size());
-    m_bytes.insert(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    WriteBytes(index, 0, bytes);
 }
 
 void CLayer::EraseBytes(int index, int count)
 {
+    WriteBytes(index, count, {});
+}
+
+void CLayer::WriteBytes(int index, int count, std::span<const std::uint8_t> bytes)
+{
     const std::size_t from = std::min(static_cast<std::size_t>(std::max(index, 0)), m_bytes.size());
     const std::size_t to = std::min(from + static_cast<std::size_t>(std::max(count, 0)), m_bytes.size());
-    m_bytes.erase(m_bytes.begin() + static_cast<std::ptrdiff_t>(from), m_bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    const auto first = m_bytes.begin() + static_cast<std::ptrdiff_t>(from);
+    if (to - from == bytes.size()) {
+        std::copy(bytes.begin(), bytes.end(), first);
+        return;
+    }
+    m_bytes.erase(first, m_bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    m_bytes.insert(m_bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin(), bytes.end());
 }
 
 // A removed object must not stay behind as the selection or the end marker.
@@ -244,11 +249,7 @@ int CLayer::ResizeBy(int delta, bool)
         }
     }
     strip.left -= widen;
-    m_canvas.InvalidateLayerRect(*this, strip);
-    m_canvas.UpdateHorizontalExtent();
-    if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
-        m_endMarker->UpdateTailLength();
-    m_canvas.LayerChanged(*this);
+    FinishEdit(strip);
     return r;
 }
 
@@ -295,20 +296,67 @@ void CLayer::SelectionFrameRegion(QRegion& region) const
         region = region.subtracted(QRegion(ToQRect(m_selRect)));
 }
 
-void CLayer::RepaintRow()
+RECT CLayer::RowRect() const
 {
     RECT row = GetBounds(0);
     row.right = 32000;
-    m_canvas.InvalidateLayerRect(*this, row);
+    return row;
+}
+
+void CLayer::RepaintRow()
+{
+    m_canvas.InvalidateLayerRect(*this, RowRect());
 }
 
 void CLayer::Changed()
 {
-    RepaintRow();
+    FinishEdit(RowRect());
+}
+
+void CLayer::FinishEdit(const RECT& dirty)
+{
+    m_canvas.InvalidateLayerRect(*this, dirty);
     m_canvas.UpdateHorizontalExtent();
     if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
         m_endMarker->UpdateTailLength();
     m_canvas.LayerChanged(*this);
+}
+
+void CLayer::Reload()
+{
+    int selected = -1;
+    for (CDesignObject* o = m_next; m_selection != this && o != this; o = o->m_next) {
+        ++selected;
+        if (o == m_selection)
+            break;
+    }
+    DeleteObjects();
+    Decode();
+    CDesignObject* o = m_next;
+    for (int i = 0; i < selected && o != this; ++i)
+        o = o->m_next;
+    if (selected >= 0 && o != this && o->GetKind() != DesignKind::Skip) {
+        if (m_canvas.ShowsLayers())
+            Select(o);
+        else
+            m_selection = o;
+    }
+    RepaintRow();
+    m_canvas.UpdateHorizontalExtent();
+}
+
+void CLayer::DeleteObjects()
+{
+    CDesignObject* o = m_next;
+    while (o != this) {
+        CDesignObject* next = o->m_next;
+        delete o;
+        o = next;
+    }
+    m_next = m_prev = this;
+    m_selection = this;
+    m_endMarker = nullptr;
+    RingChanged();
 }
 
 void CLayer::PaintObjects(LayerPaintContext& context) const
@@ -342,7 +390,7 @@ void CLayer::PaintSelectionFrame(LayerPaintContext& context, COLORREF color) con
 
 void CLayer::EditLayerProperties(bool showSkips)
 {
-    if (IPropertyEditor* editor = GetPropertyEditor())
+    if (IPropertyEditor* editor = m_canvas.GetPropertyEditor())
         editor->EditLayer(*this, showSkips);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     int GetWidth() const { return GetLength() * kUnitPixels + 14; }
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
-    std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
+    const std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
     ILayerCanvas& GetCanvas() const { return m_canvas; }
     bool IsEmpty() const { return m_next == this; }
     // The objects in ring order (a copy, safe to walk while removing).
@@ -83,6 +84,10 @@ public:
     void RepaintRow();
     // The ending step of every edit that changed bytes: repaint, extent, tail length, notice.
     void Changed();
+    // Decodes the pass again after its bytes changed behind the layer (undo, redo). The selection
+    // stays on the object at the same place in the ring when there still is one, else the
+    // layer is selected; no change notice is sent, the bytes are not the layer's doing.
+    void Reload();
 
     // Paints every object with the brush of the pen colour in effect, switched at Draw Tools.
     void PaintObjects(LayerPaintContext& context) const;
@@ -130,6 +135,14 @@ private:
     void RingChanged() { ++m_ringVersion; }
     void InsertBytes(int index, const std::vector<std::uint8_t>& bytes);
     void EraseBytes(int index, int count);
+    // Every write to the pass goes through here: count bytes at index become bytes, both
+    // clamped to the pass.
+    void WriteBytes(int index, int count, std::span<const std::uint8_t> bytes);
+    // The end of an edit that repaints dirty (layer pixels).
+    void FinishEdit(const RECT& dirty);
+    void DeleteObjects();
+    // The whole row of the layer, to the right end of any extent.
+    RECT RowRect() const;
     bool ChangeRows(int& rows, int delta, bool atTop);
 
     std::vector<std::uint8_t>& m_bytes;

@@ -5,6 +5,7 @@
 #include "platform/geometry.h"
 
 class CLayer;
+class IPropertyEditor;
 
 // What a layer needs of the canvas that shows it: the user line colour and width it draws with,
 // and the notices it sends after it changed. Rectangles and regions are in layer pixels.
@@ -27,6 +28,9 @@ public:
     virtual void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) = 0;
     // The pass bytes of the layer changed (the view repaints its sample and marks the document).
     virtual void LayerChanged(const CLayer& layer) = 0;
+    // The property dialogs of the editor; a canvas without windows has none, and then no
+    // dialog runs and nothing changes.
+    virtual IPropertyEditor* GetPropertyEditor() const { return nullptr; }
 };
 
 // A canvas without a window: colour and width only, and a count of the notices it received.
@@ -41,6 +45,8 @@ public:
     int m_extentUpdates = 0;
     int m_heightChanges = 0;
     int m_changes = 0;
+    // Stands in for the editor's dialogs in tests.
+    IPropertyEditor* m_propertyEditor = nullptr;
 
     COLORREF GetLineColor() const override { return m_lineColor; }
     int GetLineWidth() const override { return m_lineWidth; }
@@ -50,4 +56,5 @@ public:
     void UpdateHorizontalExtent() override { ++m_extentUpdates; }
     void ItemHeightChanged(const CLayer&, bool, int) override { ++m_heightChanges; }
     void LayerChanged(const CLayer&) override { ++m_changes; }
+    IPropertyEditor* GetPropertyEditor() const override { return m_propertyEditor; }
 };

@@ -135,7 +135,7 @@ bool CDesignObject::SwapWithNext()
     if (b == m_layer || a == m_layer)
         return false;
     const bool bothHaveBytes = a->HasBytes() && b->HasBytes();
-    std::vector<std::uint8_t>& bytes = m_layer->GetBytes();
+    const std::vector<std::uint8_t>& bytes = m_layer->GetBytes();
     const int aPos = a->m_pos;
     const int aCount = a->GetByteCount();
     const int bCount = b->GetByteCount();
@@ -161,7 +161,7 @@ bool CDesignObject::SwapWithNext()
     swapped.insert(swapped.end(), bytes.begin() + b->m_pos, bytes.begin() + end);
     swapped.insert(swapped.end(), first + aCount, bytes.begin() + b->m_pos);
     swapped.insert(swapped.end(), first, first + aCount);
-    std::copy(swapped.begin(), swapped.end(), first);
+    m_layer->WriteBytes(aPos, end - aPos, swapped);
     const int between = b->m_pos - (aPos + aCount);
     b->m_pos = aPos;
     a->m_pos = aPos + bCount + between;

@@ -3,8 +3,8 @@
 class CDesignObject;
 class CLayer;
 
-// The property dialogs live with the windows; the model reaches them through this hook, which
-// the editor installs. Without it no dialog runs and nothing changes.
+// The property dialogs live with the windows; the model reaches them through its layer's
+// canvas (ILayerCanvas::GetPropertyEditor). Without one no dialog runs and nothing changes.
 class IPropertyEditor {
 public:
     virtual ~IPropertyEditor() = default;
@@ -13,6 +13,3 @@ public:
     // Shows the Layer Property dialog and applies it (CLayer::ApplyLayerProperties).
     virtual void EditLayer(CLayer& layer, bool showSkips) = 0;
 };
-
-void SetPropertyEditor(IPropertyEditor* editor);
-IPropertyEditor* GetPropertyEditor();

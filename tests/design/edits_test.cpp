@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "design/propertyeditor.h"
 #include "layerfixture.h"
+#include "layerinvariants.h"
+#include "randompass.h"
 
 namespace {
 
@@ -210,6 +213,84 @@ TEST(EditsTest, SelectNeighbourStepsOverSkipsThroughTheLayer)
     skips.layer->SelectNeighbour(false);
     EXPECT_EQ(skips.layer->GetSelection(), skips.layer.get());
     EXPECT_EQ(skips.canvas.m_invalidations, repaints);
+}
+
+// Plays the editor's dialogs: an OK that sets the first operand, and the layer dialog's call.
+class CFakePropertyEditor : public IPropertyEditor {
+public:
+    bool EditObject(CDesignObject& object) override
+    {
+        ++objectDialogs;
+        if (newValue < 0)
+            return false;
+        object.SetByte(1, static_cast<std::uint8_t>(newValue));
+        return true;
+    }
+    void EditLayer(CLayer&, bool showSkips) override { layerDialogs.push_back(showSkips); }
+
+    int newValue = -1;   // -1: Cancel
+    int objectDialogs = 0;
+    std::vector<bool> layerDialogs;
+};
+
+TEST(EditsTest, EditSelectionRunsTheCanvasDialogs)
+{
+    LayerFixture f({Draw, 3, TickMark, 0x22});
+    f.layer->Select(f.At(0));
+    f.layer->EditSelection(false);   // a canvas without dialogs: nothing happens
+    EXPECT_EQ(f.Bytes(), (Bytes{Draw, 3, TickMark, 0x22}));
+
+    CFakePropertyEditor editor;
+    f.canvas.m_propertyEditor = &editor;
+    f.layer->EditSelection(false);
+    EXPECT_EQ(editor.objectDialogs, 1);
+    EXPECT_EQ(f.canvas.m_changes, 0);   // Cancel
+
+    editor.newValue = 7;
+    f.layer->EditSelection(false);
+    EXPECT_EQ(f.Bytes(), (Bytes{Draw, 7, TickMark, 0x22}));
+    EXPECT_EQ(f.canvas.m_changes, 1);
+    EXPECT_EQ(f.layer->GetStatusText(), "Draw, x: 0, len: 7");
+
+    f.layer->Select(f.layer.get());
+    f.layer->EditSelection(true);
+    EXPECT_EQ(editor.layerDialogs, std::vector<bool>{true});
+}
+
+TEST(EditsTest, ReloadAfterTheBytesChangedEqualsAFreshDecode)
+{
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        CRandomPass random(seed);
+        LayerFixture f(random.Next());
+        const std::vector<CDesignObject*> objects = f.layer->GetObjects();
+        int selected = -1;
+        for (int i = 0; i < static_cast<int>(objects.size()); ++i)
+            if (objects[static_cast<std::size_t>(i)]->GetKind() != DesignKind::Skip && random.Chance(30))
+                selected = i;
+        f.layer->Select(selected < 0 ? static_cast<CDesignObject*>(f.layer.get()) : objects[static_cast<std::size_t>(selected)]);
+
+        // Another pass in the same bytes, as an undo puts it back.
+        const std::vector<std::uint8_t> other = random.Next();
+        f.bytes.assign(other.begin(), other.end());
+        f.layer->Reload();
+        // A random pass may carry any tail length: the ring and a fresh decode are what count.
+        ASSERT_EQ(LayerInvariants::CheckRing(*f.layer, true), "") << "seed " << seed;
+        ASSERT_EQ(LayerInvariants::CheckFreshDecode(*f.layer), "") << "seed " << seed;
+        EXPECT_EQ(f.bytes, CLinePass(other.begin(), other.end())) << "reloading never changes the pass";
+        LayerFixture fresh(other);
+        ASSERT_EQ(f.Words(), fresh.Words()) << "seed " << seed;
+        ASSERT_EQ(f.layer->GetEndMarker() != nullptr, fresh.layer->GetEndMarker() != nullptr);
+        if (f.layer->GetEndMarker()) {
+            EXPECT_EQ(f.layer->GetEndMarker()->GetPos(), fresh.layer->GetEndMarker()->GetPos()) << "seed " << seed;
+        }
+
+        // The selection stays at its place in the ring where an object that can be selected is.
+        const std::vector<CDesignObject*> now = f.layer->GetObjects();
+        const bool kept = selected >= 0 && selected < static_cast<int>(now.size())
+            && now[static_cast<std::size_t>(selected)]->GetKind() != DesignKind::Skip;
+        EXPECT_EQ(f.layer->GetSelection(), kept ? now[static_cast<std::size_t>(selected)] : f.layer.get()) << "seed " << seed;
+        EXPECT_EQ(f.layer->GetStatusText(), StatusTextOf(*f.layer->GetSelection()));
+    }
 }
 
 } // namespace

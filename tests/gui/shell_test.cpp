@@ -207,9 +207,9 @@ TEST_F(GuiTest, SaveQuestionWithCancelKeepsEverythingOpen)
 
 TEST_F(GuiTest, MenusFollowTheKindOfTheActiveWindow)
 {
-    const QStringList noDocument = {"&File", "&View", "&Help"};
-    const QStringList penList = {"&File", "&Edit", "&View", "&Window", "&Help"};
-    const QStringList design = {"&File", "&Edit", "&Objects", "&View", "&Window", "&Help"};
+    const QStringList noDocument = {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")};
+    const QStringList penList = {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"), QStringLiteral("&Window"), QStringLiteral("&Help")};
+    const QStringList design = {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Objects"), QStringLiteral("&View"), QStringLiteral("&Window"), QStringLiteral("&Help")};
     EXPECT_EQ(Frame()->MenuTitles(), noDocument);
 
     ASSERT_TRUE(Run(ID_FILE_NEW));
@@ -355,10 +355,10 @@ TEST(RecentFileList, KeepsTheRestOfTheProfile)
 
     CRecentFileList list(ini);
     list.Load();
-    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/b.pen"}));
+    EXPECT_EQ(list.Files(), (QStringList{QStringLiteral("/a.pen"), QStringLiteral("/b.pen")}));
     list.Add(QStringLiteral("/c.pen"));
     list.Add(QStringLiteral("/a.pen"));
-    EXPECT_EQ(list.Files(), (QStringList{"/a.pen", "/c.pen", "/b.pen"}));
+    EXPECT_EQ(list.Files(), (QStringList{QStringLiteral("/a.pen"), QStringLiteral("/c.pen"), QStringLiteral("/b.pen")}));
     EXPECT_EQ(QString::fromUtf8(ReadAll(ini)),
               QStringLiteral("[Settings]\nWindow=max\n\n[Recent File List]\nFile1=/a.pen\nFile2=/c.pen\nFile3=/b.pen\n"
                              "Other=1\n\n[Later]\nKey=v\n"));

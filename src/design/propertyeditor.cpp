@@ -1,8 +1,0 @@
-#include "design/propertyeditor.h"
-
-namespace {
-IPropertyEditor* g_editor = nullptr;
-}
-
-void SetPropertyEditor(IPropertyEditor* editor) { g_editor = editor; }
-IPropertyEditor* GetPropertyEditor() { return g_editor; }
