@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "design/layer.h"
+#include "design/propertyeditor.h"
 #include "design/paintcontext.h"
 #include "penfile/linestyle.h"
 #include "platform/painterdc.h"
@@ -375,10 +376,15 @@ void CDesignCanvas::SelectNeighbour(bool next)
 
 void CDesignCanvas::EditSelection(bool showSkips)
 {
-    if (CLayer* layer = CurrentLayer()) {
-        layer->EditSelection(showSkips);
-        emit stateChanged();
-    }
+    CLayer* layer = CurrentLayer();
+    if (!layer)
+        return;
+    // The layer reaches its dialogs through the editor's hook: this window's, for this call.
+    IPropertyEditor* previous = GetPropertyEditor();
+    SetPropertyEditor(&m_propertyDialogs);
+    layer->EditSelection(showSkips);
+    SetPropertyEditor(previous);
+    emit stateChanged();
 }
 
 bool CDesignCanvas::CanAddLayer() const

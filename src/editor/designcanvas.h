@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include "check/ui/propertydialogs.h"
 #include "design/layercanvas.h"
 #include "platform/geometry.h"
 
@@ -182,6 +183,7 @@ private:
     int m_extent = 0;
     int m_zoom = 1;
     int m_paintedTop = 0;
-    bool m_buttonHeld = false;   // top index of the pixels on screen, for horizontal pixel scrolling
+    bool m_buttonHeld = false;
+    CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

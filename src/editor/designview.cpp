@@ -166,13 +166,13 @@ std::optional<bool> CDesignView::CommandState(int id) const
     switch (id) {
     case ID_EDIT_DELETE: return m_canvas->CurrentLayer() != nullptr;
     case ID_NEW_LAYER: return m_canvas->CanAddLayer();
+    // The layer-wide Check Structure and Convert Ticks are not the file-wide ones of the pen list.
+    case ID_CHECK_STRUCTURE:
+    case ID_CONVERT_TICKS: return false;
     case ID_EDIT_PROPERTY:
     case ID_EDIT_MODIFY:
     case ID_NEXT_OBJECT:
     case ID_PREV_OBJECT:
-    // The layer-wide Check Structure and Convert Ticks are not the file-wide ones of the pen list.
-    case ID_CHECK_STRUCTURE:
-    case ID_CONVERT_TICKS: return false;
     case ID_LINE_COLOR:
     case ID_BACKGROUND_COLOR:
     case ID_USER_LINE_WIDTH: return true;

@@ -29,6 +29,7 @@ protected:
         QApplication::processEvents();
     }
 
+    CVurErDoc* Doc() const { return static_cast<CVurErDoc*>(Design()->GetDocument()); }
     CDesignView* Design() const { return qobject_cast<CDesignView*>(Frame()->ActiveView()); }
     CDesignCanvas* Canvas() const { return Design()->Canvas(); }
     CLayer* Layer(int index = 0) const { return Canvas()->GetLayer(index); }
