@@ -11,7 +11,6 @@
 #include <QWheelEvent>
 
 #include "design/layer.h"
-#include "design/propertyeditor.h"
 #include "design/paintcontext.h"
 #include "penfile/linestyle.h"
 #include "platform/painterdc.h"
@@ -376,15 +375,10 @@ void CDesignCanvas::SelectNeighbour(bool next)
 
 void CDesignCanvas::EditSelection(bool showSkips)
 {
-    CLayer* layer = CurrentLayer();
-    if (!layer)
-        return;
-    // The layer reaches its dialogs through the editor's hook: this window's, for this call.
-    IPropertyEditor* previous = GetPropertyEditor();
-    SetPropertyEditor(&m_propertyDialogs);
-    layer->EditSelection(showSkips);
-    SetPropertyEditor(previous);
-    emit stateChanged();
+    if (CLayer* layer = CurrentLayer()) {
+        layer->EditSelection(showSkips);
+        emit stateChanged();
+    }
 }
 
 bool CDesignCanvas::CanAddLayer() const

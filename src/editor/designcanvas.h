@@ -133,6 +133,7 @@ public:
     // ---- ILayerCanvas ---------------------------------------------------------------------
     COLORREF GetLineColor() const override { return m_lineColor; }
     int GetLineWidth() const override { return m_lineWidth; }
+    IPropertyEditor* GetPropertyEditor() const override { return &m_propertyDialogs; }
     void InvalidateLayerRect(const CLayer& layer, const RECT& rect) override;
     void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) override;
     void UpdateHorizontalExtent() override;
@@ -184,6 +185,6 @@ private:
     int m_zoom = 1;
     int m_paintedTop = 0;
     bool m_buttonHeld = false;
-    CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
+    mutable CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

@@ -1,3 +1,5 @@
+// The tables of cases spell field texts as plain string literals.
+#undef QT_NO_CAST_FROM_ASCII
 #include <map>
 #include <optional>
 #include <string>
@@ -683,4 +685,38 @@ TEST_F(PropertyDialogs, TabFollowsTheFieldsAsShown)
     });
     m_editor.EditObject(*f.At(1));
     EXPECT_EQ(visited, (std::vector<QString>{"1016", "1018", "1019", "1023"}));
+}
+
+TEST_F(PropertyDialogs, EditSelectionReachesTheDialogsThroughTheCanvas)
+{
+    // Draw(5), Skip(4), Tick: the Draw grows into the Skip; the layer then reports the change.
+    LayerFixture f({2, 5, 3, 4, 4, 0x22});
+    f.canvas.m_propertyEditor = &m_editor;
+    f.layer->Select(f.At(0));
+    {
+        DialogScript script({{{kLength, "7"}}});
+        f.layer->EditSelection(false);
+    }
+    EXPECT_EQ(f.Bytes(), (Bytes{2, 7, 3, 2, 4, 0x22}));
+    EXPECT_EQ(f.canvas.m_changes, 1);
+    EXPECT_EQ(f.layer->GetSelection(), f.At(0));
+    EXPECT_EQ(f.layer->GetStatusText(), "Draw, x: 0, len: 7");
+
+    // A dialog closed with Cancel reports nothing.
+    {
+        DialogScript script({{{kLength, "3"}}, false, true});
+        f.layer->EditSelection(false);
+    }
+    EXPECT_EQ(f.canvas.m_changes, 1);
+
+    // The layer itself selected: its dialog, with the Skips listed on request.
+    f.layer->Select(f.layer.get());
+    QStringList entries;
+    CPropertyDlg::CScopedRunner runner([&](CPropertyDlg& dialog) {
+        entries = Entries(static_cast<CLayerPropertyDlg&>(dialog).ObjectList());
+        dialog.reject();
+        return dialog.result();
+    });
+    f.layer->EditSelection(true);
+    EXPECT_EQ(entries, (QStringList{"Draw, x: 0, len: 7", "SKIP, Len: 2", "Tick Mark, x: 9, top: 2, bottom: -2"}));
 }
