@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "../tests/design/editordriver.h"
-#include "../tests/design/layerinvariants.h"
+#include "editordriver.h"
+#include "layerinvariants.h"
 #include "design/paintcontext.h"
 #include "platform/recordingdc.h"
 

@@ -111,8 +111,8 @@ std::optional<bool> CVurErView::CommandState(int id) const
     case ID_EDIT_MODIFY:
     case ID_EDIT_COPY:
     case ID_EDIT_CUT: return HasSelection();
-    case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxLineStyles;
-    case ID_EDIT_PASTE: return m_listBox->GetCount() < kMaxLineStyles && ClipboardHasRecord(kLineStyleFormat);
+    case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxListedLineStyles;
+    case ID_EDIT_PASTE: return m_listBox->GetCount() < kMaxListedLineStyles && ClipboardHasRecord(kLineStyleFormat);
     case ID_USER_LINE_WIDTH:
     case ID_LINE_COLOR:
     case ID_BACKGROUND_COLOR: return true;

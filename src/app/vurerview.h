@@ -11,7 +11,7 @@ class CVurErDoc;
 class CVurErView : public CView {
     Q_OBJECT
 public:
-    static constexpr int kMaxLineStyles = 128;   // New Line Style and Paste stop here
+    static constexpr int kMaxListedLineStyles = 128;   // New Line Style and Paste stop here
 
     explicit CVurErView(CVurErDoc* document, QWidget* parent = nullptr);
 

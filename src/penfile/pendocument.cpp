@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint8_t kMagic[4] = {'P', 'E', 'N', '2'};
 constexpr std::size_t kMaxFileBytes = 65535;
-constexpr std::size_t kMaxLineStyles = 65534;
+constexpr std::size_t kMaxFileLineStyles = 65534;   // the most line styles a pen file holds
 constexpr int kMaxNonEmptyPasses = 255;
 
 std::vector<std::uint16_t> ReadOffsetTable(CArchive& ar)
@@ -344,9 +344,9 @@ std::vector<std::uint8_t> CPenDocument::Store() const
 
 std::optional<std::string> CPenDocument::CheckLimits() const
 {
-    if (m_lineStyles.size() > kMaxLineStyles)
+    if (m_lineStyles.size() > kMaxFileLineStyles)
         return "The file has " + std::to_string(m_lineStyles.size()) + " line styles; a pen file holds at most "
-            + std::to_string(kMaxLineStyles) + ".";
+            + std::to_string(kMaxFileLineStyles) + ".";
     std::size_t total = 8 + 2 * m_lineStyles.size();
     std::optional<std::size_t> firstBeyond;
     for (std::size_t i = 0; i < m_lineStyles.size(); ++i) {

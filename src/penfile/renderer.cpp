@@ -265,7 +265,7 @@ private:
 
 } // namespace
 
-void CLinePass::Draw(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth) const
+void DrawPass(const CLinePass& pass, CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth)
 {
     if (!dc)
         return;
@@ -275,16 +275,5 @@ void CLinePass::Draw(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF 
     dc->MoveTo(x0, y);
     if (x0 >= x1)
         return;
-    CPassPainter(dc, x0, x1, y, cache, userColor, userWidth).Run(*this);
-}
-
-void CLineStyle::Draw(CDC* dc, int x0, int x1, int y, COLORREF userColor, int userWidth) const
-{
-    if (!dc)
-        return;
-    CPenCache cache;
-    for (const auto& pass : *this)
-        pass->Draw(dc, x0, x1, y, cache, userColor, userWidth);
-    dc->SelectStockObject(BLACK_PEN);
-    dc->SelectStockObject(BLACK_BRUSH);
+    CPassPainter(dc, x0, x1, y, cache, userColor, userWidth).Run(pass);
 }

@@ -3,6 +3,8 @@
 #include "platform/dc.h"
 #include "platform/geometry.h"
 
+class CLinePass;
+
 // The pen and brush that one drawing of a line style made current, shared by all its passes, so a
 // pen or brush is created only when a request differs from the last one. Destroying the cache
 // deletes what it created; the stock objects must be selected before that (CLineStyle::Draw does).
@@ -31,3 +33,7 @@ private:
     // polygon is never filled with whatever brush the context happened to hold.
     bool m_brushSelected = false;
 };
+
+// Draws pass along the line from x0 to x1 at height y with the pens and brushes of cache
+// (CLinePass::Draw and CLineStyle::Draw come here).
+void DrawPass(const CLinePass& pass, CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth);

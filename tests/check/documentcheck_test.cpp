@@ -3,7 +3,7 @@
 #include "check/documentcheck.h"
 #include "check/styletables.h"
 #include "check/tickconversion.h"
-#include "design/randompass.h"
+#include "randompass.h"
 #include "penfile/pendocument.h"
 
 namespace {

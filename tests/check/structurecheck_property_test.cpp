@@ -8,8 +8,8 @@
 #include "check/structurecheck.h"
 #include "design/layer.h"
 #include "design/layercanvas.h"
-#include "design/layerinvariants.h"
-#include "design/randompass.h"
+#include "layerinvariants.h"
+#include "randompass.h"
 
 namespace {
 

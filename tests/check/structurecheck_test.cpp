@@ -6,7 +6,7 @@
 #include "check/reportfindings.h"
 #include "check/structurecheck.h"
 #include "design/layer.h"
-#include "design/layerinvariants.h"
+#include "layerinvariants.h"
 #include "design/layercanvas.h"
 
 namespace {

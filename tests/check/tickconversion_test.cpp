@@ -4,7 +4,7 @@
 
 #include "check/conversioncases.h"
 #include "check/tickconversion.h"
-#include "design/layerinvariants.h"
+#include "layerinvariants.h"
 #include "penfile/passcodes.h"
 
 using checkcases::ConversionCase;

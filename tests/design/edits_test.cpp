@@ -293,4 +293,27 @@ TEST(EditsTest, ReloadAfterTheBytesChangedEqualsAFreshDecode)
     }
 }
 
+TEST(EditsTest, ADragStepLeavesEveryOutlineAsAFreshDecodeDrawsIt)
+{
+    // Tick, polygon point and polygon Begin moved up a row, alone and with the rest of the row.
+    for (const bool moveFollowing : {false, true}) {
+        for (const int selected : {1, 3, 2}) {
+            LayerFixture f({Draw, 2, TickMark, 0x22, PolygonBegin, 1, 2, 4, PolygonTick, 2, 2, 4});
+            CDesignObject* s = f.At(selected);
+            f.layer->Select(s);
+            const int oldX = s->GetX();
+            ASSERT_TRUE(s->MoveVertically(-1)) << selected;
+            f.layer->ApplyDragChange(false, moveFollowing, oldX);
+            LayerFixture fresh(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
+            for (int i = 0; i < 4; ++i) {
+                QRegion edited, decoded;
+                f.At(i)->GetShapeAt(edited, f.At(i)->GetX(), f.layer->GetTop());
+                fresh.At(i)->GetShapeAt(decoded, fresh.At(i)->GetX(), fresh.layer->GetTop());
+                EXPECT_EQ(edited, decoded) << "object " << i << " after moving " << selected << (moveFollowing ? " with the rest" : "");
+            }
+            EXPECT_EQ(f.canvas.m_changes, 1);
+        }
+    }
+}
+
 } // namespace

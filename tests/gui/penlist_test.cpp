@@ -91,7 +91,7 @@ TEST_F(PenListTest, NewLineStyleStopsAt128)
 {
     ASSERT_TRUE(Run(ID_FILE_NEW));
     CVurErDoc* doc = PenList()->GetDocument();
-    while (doc->LineStyleCount() < CVurErView::kMaxLineStyles)
+    while (doc->LineStyleCount() < CVurErView::kMaxListedLineStyles)
         doc->NewLineStyle();
     PenList()->OnInitialUpdate();
     ASSERT_TRUE(PutRecordOnClipboard(kLineStyleFormat, Bytes(doc->LineStyleAt(2))));

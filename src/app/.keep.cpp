@@ -1,2 +1,0 @@
-// Anchor so the window library is never empty.
-int velmoraWindowsAnchor = 0;

@@ -1,2 +1,0 @@
-// Anchor so the check library is never empty.
-int velmoraCheckAnchor = 0;
