@@ -1,7 +1,6 @@
 #include "editor/canvasreload.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "design/layer.h"
 #include "editor/designcanvas.h"
@@ -9,25 +8,9 @@
 
 namespace {
 
-// The byte position of a layer's selection; -1 for the layer itself.
-int SelectionPosition(const CLayer& layer)
+bool PassChanged(const CDocumentChange& change, std::size_t index)
 {
-    const CDesignObject* selection = layer.GetSelection();
-    return selection == nullptr || selection == &layer ? -1 : selection->GetPos();
-}
-
-// The object that now starts at position, unless it is a Skip (never selected); else the layer.
-void SelectAt(CLayer& layer, int position)
-{
-    CDesignObject* found = &layer;
-    if (position >= 0)
-        for (CDesignObject* object : layer.GetObjects())
-            if (object->GetPos() == position) {
-                if (object->GetKind() != DesignKind::Skip)
-                    found = object;
-                break;
-            }
-    layer.Select(found);
+    return index >= change.before.size() || index >= change.after.size() || change.before[index] != change.after[index];
 }
 
 } // namespace
@@ -39,29 +22,31 @@ void ReloadCanvas(CDesignCanvas& canvas, const CDocumentChange& change)
         return;
     const int current = canvas.GetCurSel();
     const int passes = static_cast<int>(style->size());
+    bool layout = false;
     // Layers of passes that are gone point into passes that live only until the change is over.
-    while (canvas.GetCount() > passes)
+    while (canvas.GetCount() > passes) {
         canvas.DeleteItem(canvas.GetCount() - 1);
-    for (int i = 0; i < canvas.GetCount(); ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        CLayer* layer = canvas.GetLayer(i);
-        const bool samePass = &layer->GetBytes() == (*style)[index].get();
-        const bool sameBytes = index < change.before.size() && index < change.after.size()
-            && change.before[index] == change.after[index];
-        if (samePass && sameBytes)
-            continue;
-        const int position = SelectionPosition(*layer);
-        auto fresh = std::make_unique<CLayer>(*(*style)[index], canvas);
-        SelectAt(*fresh, position);
-        const bool wasCurrent = canvas.GetCurSel() == i;
-        canvas.DeleteItem(i);
-        canvas.InsertLayerItem(i, std::move(fresh));
-        if (wasCurrent)
-            canvas.SetCurSel(i);
+        layout = true;
     }
-    for (int i = canvas.GetCount(); i < passes; ++i)
+    // Passes that stay keep their objects, so their layers decode the new bytes in place; only
+    // their rows are repainted, unless a layer grew rows.
+    for (int i = 0; i < canvas.GetCount(); ++i) {
+        if (!PassChanged(change, static_cast<std::size_t>(i)))
+            continue;
+        CLayer* layer = canvas.GetLayer(i);
+        const int height = canvas.GetItemHeight(i);
+        layer->Reload();
+        // The selection's rectangle and status text follow the object it now is.
+        layer->Select(layer->GetSelection());
+        layout = layout || canvas.GetItemHeight(i) != height;
+    }
+    for (int i = canvas.GetCount(); i < passes; ++i) {
         canvas.AddLayerItem(*(*style)[static_cast<std::size_t>(i)]);
+        layout = true;
+    }
     canvas.SetCurSel(std::min(current, canvas.GetCount() - 1));
-    canvas.UpdateHorizontalExtent();
-    canvas.viewport()->update();
+    if (layout) {
+        canvas.UpdateHorizontalExtent();
+        canvas.viewport()->update();
+    }
 }

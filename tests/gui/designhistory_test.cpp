@@ -1,10 +1,11 @@
+#include <algorithm>
 #include <tuple>
 
 #include <QUndoStack>
 
 #include "design/layer.h"
 #include "design/layercanvas.h"
-#include "design/randompass.h"
+#include "randompass.h"
 #include "editor/designcanvas.h"
 #include "historyfixture.h"
 
@@ -32,19 +33,22 @@ Shape FreshShapeOf(const CLinePass& pass)
     return ShapeOf(layer);
 }
 
-int SelectionPos(const CLayer& layer)
+// The selection's place among the layer's objects; -1 for the layer itself.
+int SelectionPlace(const CLayer& layer)
 {
-    return layer.GetSelection() == &layer ? -1 : layer.GetSelection()->GetPos();
+    const std::vector<CDesignObject*> objects = layer.GetObjects();
+    const auto it = std::find(objects.begin(), objects.end(), layer.GetSelection());
+    return it == objects.end() ? -1 : static_cast<int>(it - objects.begin());
 }
 
-// Where a selection at position stays when the layer is decoded again: the object now starting
-// there unless it is a Skip, else the layer itself (-1).
-int KeptPosition(const CLayer& layer, int position)
+// Where a selection at place stays when the layer is decoded again: the object now at that
+// place unless it is a Skip (never selected), else the layer itself (-1).
+int KeptPlace(const CLayer& layer, int place)
 {
-    for (const CDesignObject* object : layer.GetObjects())
-        if (object->GetPos() == position)
-            return object->GetKind() == DesignKind::Skip ? -1 : position;
-    return -1;
+    const std::vector<CDesignObject*> objects = layer.GetObjects();
+    if (place < 0 || place >= static_cast<int>(objects.size()))
+        return -1;
+    return objects[static_cast<std::size_t>(place)]->GetKind() == DesignKind::Skip ? -1 : place;
 }
 
 } // namespace
@@ -125,7 +129,7 @@ TEST_F(DesignHistoryTest, EveryDesignCommandUndoesAndRedoesByteExactly)
         ASSERT_TRUE(Run(c.command));
         const FileBytes after = Bytes(*m_doc);
         const int current = Canvas()->GetCurSel();
-        const int selectedPos = current >= 0 ? SelectionPos(*Canvas()->GetLayer(current)) : -1;
+        const int selected = current >= 0 ? SelectionPlace(*Canvas()->GetLayer(current)) : -1;
         ASSERT_NE(after, before);
         EXPECT_EQ(m_doc->History().Stack()->count(), 1);
         if (c.step)
@@ -140,7 +144,7 @@ TEST_F(DesignHistoryTest, EveryDesignCommandUndoesAndRedoesByteExactly)
         const int kept = std::min(current, Canvas()->GetCount() - 1);
         ASSERT_EQ(Canvas()->GetCurSel(), kept);
         if (kept == current && kept >= 0) {
-            EXPECT_EQ(SelectionPos(*Canvas()->GetLayer(kept)), KeptPosition(*Canvas()->GetLayer(kept), selectedPos));
+            EXPECT_EQ(SelectionPlace(*Canvas()->GetLayer(kept)), KeptPlace(*Canvas()->GetLayer(kept), selected));
         }
         EXPECT_FALSE(m_doc->IsModified());
 

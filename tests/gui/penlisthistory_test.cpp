@@ -5,7 +5,7 @@
 #include <QUndoGroup>
 #include <QUndoView>
 
-#include "design/randompass.h"
+#include "randompass.h"
 #include "editor/recordclipboard.h"
 #include "historyfixture.h"
 #include "penfile/clipboardforms.h"

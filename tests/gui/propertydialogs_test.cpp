@@ -19,7 +19,7 @@
 #include "check/ui/drawtoolspropertydlg.h"
 #include "check/ui/layerpropertydlg.h"
 #include "check/ui/propertydialogs.h"
-#include "design/layerfixture.h"
+#include "layerfixture.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
