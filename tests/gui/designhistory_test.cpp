@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <set>
 #include <tuple>
 
+#include <QLineEdit>
 #include <QUndoStack>
+
+#include "check/ui/drawpropertydlg.h"
+#include "check/ui/propertydlg.h"
 
 #include "design/layer.h"
 #include "design/layercanvas.h"
@@ -157,6 +162,36 @@ TEST_F(DesignHistoryTest, EveryDesignCommandUndoesAndRedoesByteExactly)
     }
 }
 
+TEST_F(DesignHistoryTest, APropertyDialogsOkIsOneStepAndCancelNone)
+{
+    using namespace PassCode;
+    OpenDesign({CLinePass{Draw, 5, Skip, 6, TickMark, 0x33}});
+    SelectObject(0, 0);
+    const FileBytes before = Bytes(*m_doc);
+    for (const bool ok : {false, true}) {
+        CPropertyDlg::CScopedRunner runner([ok](CPropertyDlg& dialog) {
+            dialog.Control<QLineEdit>(CDrawPropertyDlg::IDC_LENGTH)->setText(QStringLiteral("7"));
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+            return dialog.result();
+        });
+        ASSERT_TRUE(Run(ID_EDIT_PROPERTY));
+    }
+    EXPECT_EQ(m_doc->History().Stack()->count(), 1);
+    EXPECT_EQ(ActionText(ID_EDIT_UNDO), UndoText("Draw Properties"));
+    const FileBytes after = Bytes(*m_doc);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Bytes(*m_doc), before);
+    ExpectCanvasIsAFreshDecode("undone");
+    EXPECT_EQ(SelectionPlace(*Canvas()->GetLayer(0)), 0);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(Bytes(*m_doc), after);
+    ExpectCanvasIsAFreshDecode("redone");
+}
+
 TEST_F(DesignHistoryTest, UndoInThePenListRebuildsTheOpenDesignWindow)
 {
     using namespace PassCode;
@@ -190,10 +225,27 @@ TEST_F(DesignHistoryTest, RandomDesignCommandsUndoAndRedoExactly)
     const int commands[] = {ID_NEW_DRAW, ID_NEW_TICK_MARK, ID_NEW_ANGLE_TICK_LEFT, ID_NEW_ANGLE_TICK_RIGHT,
                             ID_NEW_POLYGON_BEGIN, ID_NEW_POLYGON_TICK, ID_NEW_POLYLINE_BEGIN,
                             ID_NEW_POLYLINE_POINT, ID_NEW_DRAW_TO_END, ID_NEW_SKIP_TO_END, ID_NEW_LOOP,
-                            ID_NEW_DRAW_TOOLS, ID_EDIT_DELETE, ID_EDIT_DELETE, ID_NEW_LAYER};
+                            ID_NEW_DRAW_TOOLS, ID_EDIT_DELETE, ID_EDIT_DELETE, ID_NEW_LAYER,
+                            ID_EDIT_PROPERTY, ID_EDIT_PROPERTY};
+    // The last word of each step's name, to see that the runs reached dialogs and deletions too.
+    std::set<QString> kinds;
     for (std::uint32_t seed = 11; seed <= 13; ++seed) {
         SCOPED_TRACE(seed);
         CRandomPass random(seed);
+        // Property dialogs get a random number in their first field and OK or Cancel; a value
+        // the dialog refuses ends in Cancel, as a user would give up.
+        CPropertyDlg::CScopedRunner runner(
+            [&random](CPropertyDlg& dialog) {
+                const QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>();
+                if (!edits.isEmpty())
+                    edits.front()->setText(QString::number(random.Int(0, 20)));
+                if (random.Chance(75))
+                    dialog.accept();
+                if (dialog.result() != QDialog::Accepted)
+                    dialog.reject();
+                return dialog.result();
+            },
+            [&random](COLORREF) { return std::optional<COLORREF>(RGB(random.Int(0, 255), 0, 0)); });
         std::vector<CLinePass> passes;
         for (int p = random.Int(1, 4); p > 0; --p) {
             const std::vector<std::uint8_t> bytes = random.Next(random.Int(0, 60));
@@ -219,6 +271,8 @@ TEST_F(DesignHistoryTest, RandomDesignCommandsUndoAndRedoExactly)
             }
             ExpectCanvasIsAFreshDecode("after a command");
         }
+        for (int i = 0; i < m_doc->History().Stack()->count(); ++i)
+            kinds.insert(m_doc->History().Stack()->text(i).section(QLatin1Char(' '), -1));
         for (std::size_t i = states.size() - 1; i > 0; --i) {
             ASSERT_TRUE(Undo());
             ASSERT_EQ(Bytes(*m_doc), states[i - 1]) << "undo to " << i - 1;
@@ -233,4 +287,6 @@ TEST_F(DesignHistoryTest, RandomDesignCommandsUndoAndRedoExactly)
         m_app->DocTemplate()->CloseAllDocuments();
         QApplication::processEvents();
     }
+    EXPECT_TRUE(kinds.count(QStringLiteral("Properties")));
+    EXPECT_TRUE(kinds.count(QStringLiteral("Layer")));
 }
