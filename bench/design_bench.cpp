@@ -103,6 +103,53 @@ void BM_DragDrawStep(benchmark::State& state)
 }
 BENCHMARK(BM_DragDrawStep);
 
+// What the New Object menu asks on every update: CanInsert for each of its twelve kinds, with a
+// Draw selected in a 250-byte pass (each answer tries the insert on a copy).
+void BM_NewObjectEnablement(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass();
+    bytes.resize(250);
+    CHeadlessCanvas canvas;
+    CLayer layer(bytes, canvas);
+    for (CDesignObject* o : layer.GetObjects())
+        if (o->GetKind() == DesignKind::Draw && o->GetX() > 40)
+            layer.Select(o);
+    const int kinds[] = {DesignKind::Draw, DesignKind::TickMark, DesignKind::AngleTickLeft, DesignKind::AngleTickRight,
+                         DesignKind::PolygonBegin, DesignKind::PolygonTick, DesignKind::PolylineBegin,
+                         DesignKind::PolylinePoint, DesignKind::DrawToEnd, DesignKind::SkipToEnd, DesignKind::Loop,
+                         DesignKind::DrawTools};
+    int enabled = 0;
+    for (auto _ : state) {
+        enabled = 0;
+        for (int kind : kinds)
+            enabled += layer.CanInsert(kind) ? 1 : 0;
+        benchmark::DoNotOptimize(enabled);
+    }
+    state.counters["enabled"] = enabled;
+}
+BENCHMARK(BM_NewObjectEnablement)->Unit(benchmark::kMicrosecond);
+
+// Insert a Draw and delete it again in a 250-byte pass, each with its repairs and Changed.
+void BM_InsertAndDelete(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes = FullPass();
+    bytes.resize(250);
+    CHeadlessCanvas canvas;
+    CLayer layer(bytes, canvas);
+    CDesignObject* draw = nullptr;
+    for (CDesignObject* o : layer.GetObjects())
+        if (o->GetKind() == DesignKind::Draw && o->GetX() > 40 && draw == nullptr)
+            draw = o;
+    for (auto _ : state) {
+        layer.Select(draw);
+        CDesignObject* added = layer.InsertObject(PassCode::Draw);
+        if (added != nullptr)
+            layer.DeleteSelection();
+        benchmark::DoNotOptimize(added);
+    }
+}
+BENCHMARK(BM_InsertAndDelete)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -277,6 +277,48 @@ TEST_F(GuiTest, DesignWindowsAreRetitledAndClosedWithTheirLineStyle)
     EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 3"));
 }
 
+TEST_F(GuiTest, PenListCommandsAreGesturesAndRestoresCloseDesignWindowsToo)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CLineFrame* penListFrame = Frame()->ActiveFrame();
+    CVurErDoc* doc = PenList()->GetDocument();
+    struct CRecorder : IDocumentListener {
+        std::vector<DocumentChangeKind> kinds;
+        std::vector<std::string> labels;
+        std::vector<std::unique_ptr<CLineStyle>> kept;
+        void OnDocumentChanged(const CDocumentChange& change) override
+        {
+            kinds.push_back(change.kind);
+            if (change.kind == DocumentChangeKind::GestureCommitted)
+                labels.push_back(change.label);
+            if (change.kind == DocumentChangeKind::Removed && !change.restoring)
+                kept.push_back(std::move(*change.removed));
+        }
+    } recorder;
+    doc->AddListener(&recorder);
+
+    ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));   // line style 3, its design window opens
+    CLineStyle* created = doc->LineStyleAt(3);
+    ASSERT_NE(doc->FindDesignFrame(created), nullptr);
+    Frame()->MdiArea()->setActiveSubWindow(penListFrame);
+    QApplication::processEvents();
+    List()->SetCurSel(0);
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    using K = DocumentChangeKind;
+    EXPECT_EQ(recorder.kinds, (std::vector<K>{K::Inserted, K::GestureCommitted, K::Removed, K::GestureCommitted}));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"New Line Style", "Delete"}));
+    ASSERT_EQ(recorder.kept.size(), 1u);   // a listener may keep the deleted line style
+
+    // Undoing the New Line Style takes the line style out again: its window goes with it.
+    {
+        CRestoreScope restore(*doc);
+        EXPECT_EQ(doc->TakeLineStyle(2).get(), created);
+    }
+    EXPECT_EQ(doc->FindDesignFrame(created), nullptr);
+    EXPECT_EQ(List()->GetCount(), 2);
+    doc->RemoveListener(&recorder);
+}
+
 TEST_F(GuiTest, SecondStartHandsItsFilesToTheRunningCopy)
 {
     const QString socket = TempPath("velmora.socket");
