@@ -147,6 +147,43 @@ void CDesignCanvas::FillFromLineStyle()
     SetCurSel(GetCount() > 0 ? 0 : -1);
 }
 
+void CDesignCanvas::Reload(const std::vector<bool>& changed)
+{
+    if (!m_pLineStyle)
+        return;
+    const int current = m_current;
+    const int passes = static_cast<int>(m_pLineStyle->size());
+    // Rows that moved or appeared need the whole canvas repainted; a layer re-read in place
+    // repaints its own row.
+    bool layout = GetCount() != passes;
+    while (GetCount() > passes)
+        TakeLayerItem(GetCount() - 1);
+    for (int i = 0; i < passes; ++i) {
+        CLinePass& pass = *(*m_pLineStyle)[static_cast<std::size_t>(i)];
+        CLayer* layer = GetLayer(i);
+        if (layer && &layer->GetBytes() == &pass) {
+            if (static_cast<std::size_t>(i) < changed.size() && !changed[static_cast<std::size_t>(i)])
+                continue;
+            const int height = GetItemHeight(i);
+            layer->Reload();
+            // The selection's rectangle and status text follow the object it now is.
+            layer->Select(layer->GetSelection());
+            layout = layout || GetItemHeight(i) != height;
+        } else {
+            if (layer)
+                TakeLayerItem(i);
+            InsertLayerItem(i, std::make_unique<CLayer>(pass, *this));
+            layout = true;
+        }
+    }
+    UpdateHorizontalExtent();
+    UpdateScrollBars();
+    m_current = -1;
+    SetCurSel(std::min(current < 0 ? 0 : current, GetCount() - 1));
+    if (layout)
+        viewport()->update();
+}
+
 int CDesignCanvas::GetItemHeight(int index) const
 {
     const CLayer* layer = GetLayer(index);
@@ -344,10 +381,28 @@ bool CDesignCanvas::CanInsert(int kind) const
     return layer && !m_buttonHeld && layer->CanInsert(kind);
 }
 
+namespace {
+
+// A Draw Tools object sets the pen for everything after it: their outlines follow its settings.
+void RebuildOutlinesAfter(CLayer& layer, const CDesignObject* tools)
+{
+    if (tools->GetKind() != DesignKind::DrawTools)
+        return;
+    for (CDesignObject* o = tools->GetNext(); o != &layer; o = o->GetNext())
+        o->RebuildShape();
+    layer.Select(layer.GetSelection());
+    layer.RepaintRow();
+}
+
+} // namespace
+
 bool CDesignCanvas::InsertObject(int code)
 {
     CLayer* layer = CurrentLayer();
-    return layer && layer->InsertObject(code) != nullptr;
+    CDesignObject* inserted = layer ? layer->InsertObject(code) : nullptr;
+    if (inserted)
+        RebuildOutlinesAfter(*layer, inserted);
+    return inserted != nullptr;
 }
 
 void CDesignCanvas::DeleteSelection()
@@ -376,7 +431,11 @@ void CDesignCanvas::SelectNeighbour(bool next)
 void CDesignCanvas::EditSelection(bool showSkips)
 {
     if (CLayer* layer = CurrentLayer()) {
+        CDesignObject* selection = layer->GetSelection();
+        const std::vector<std::uint8_t> before = layer->GetBytes();
         layer->EditSelection(showSkips);
+        if (selection == layer->GetSelection() && layer->GetBytes() != before)
+            RebuildOutlinesAfter(*layer, selection);
         emit stateChanged();
     }
 }

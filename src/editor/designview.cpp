@@ -7,7 +7,6 @@
 #include "design/layer.h"
 #include "penfile/passcodes.h"
 #include "platform/strings.h"
-#include "editor/canvasreload.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/linewidthdlg.h"
@@ -118,16 +117,6 @@ void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
     }
 }
 
-void CDesignView::OnDocumentChanged(const CDocumentChange& change)
-{
-    // The view's own gestures change the bytes through the canvas; undo and redo behind it.
-    if (change.kind != DocumentChangeKind::Contents || !change.restoring || change.style != GetLineStyle())
-        return;
-    ReloadCanvas(*m_canvas, change);
-    m_sample->update();
-    emit commandStateChanged();
-}
-
 void CDesignView::OnLayerChanged()
 {
     m_sample->update();
@@ -155,8 +144,27 @@ void CDesignView::Gesture(const std::string& label, Edit&& edit)
         edit();
         return;
     }
-    CGestureScope gesture(*doc, label, GetLineStyle());
-    edit();
+    const bool outer = !m_inGesture;
+    m_inGesture = true;
+    {
+        CGestureScope gesture(*doc, label, GetLineStyle());
+        edit();
+    }
+    if (outer)
+        m_inGesture = false;
+}
+
+void CDesignView::OnDocumentChanged(const CDocumentChange& change)
+{
+    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
+        return;
+    // Only the passes that changed are decoded again and repainted.
+    std::vector<bool> changed(GetLineStyle()->size(), true);
+    for (std::size_t i = 0; i < changed.size() && i < change.before.size() && i < change.after.size(); ++i)
+        changed[i] = change.before[i] != change.after[i];
+    m_canvas->Reload(changed);
+    m_sample->update();
+    emit commandStateChanged();
 }
 
 std::optional<bool> CDesignView::CommandState(int id) const

@@ -40,7 +40,7 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
-    // An undo or redo of this line style: the canvas is rebuilt from the restored bytes.
+    // Bytes of this line style changed by someone else (undo, redo): the layers follow.
     void OnDocumentChanged(const CDocumentChange& change) override;
     std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
@@ -69,4 +69,5 @@ private:
 
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
+    bool m_inGesture = false;   // the changes announced now are this window's own
 };
