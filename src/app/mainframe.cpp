@@ -102,6 +102,9 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // Hiding the panel and letting go of the histories as the window goes is no state to follow.
+    m_historyDock->disconnect(this);
+    m_undoGroup->disconnect(this);
 }
 
 void CMainFrame::CreateActions()
