@@ -28,6 +28,7 @@ CLinePass FullPass(int seed, std::size_t size = 254)
 {
     static const std::vector<std::vector<std::uint8_t>> pieces = {
         {2, 3},
+        {3, 4},
         {3, 2},
         {4, 0x33},
         {3, 1},
@@ -116,6 +117,56 @@ void BM_CanvasFullRepaint(benchmark::State& state)
     state.counters["pixels"] = target.width() * target.height();
 }
 BENCHMARK(BM_CanvasFullRepaint)->Unit(benchmark::kMillisecond);
+
+// A pass the editor takes as it is (every mark spaced by a Skip), of exactly size bytes, that
+// starts with Draw(3), Skip(4).
+CLinePass SpacedPass(std::size_t size)
+{
+    static const std::vector<std::vector<std::uint8_t>> pieces = {
+        {4, 0x33}, {3, 1}, {2, 2}, {3, 1}, {13, 0x21}, {3, 1}, {16, 1, 2, 4, 17, 2, 2, 4}, {3, 1}, {9}, {2, 2}, {3, 1},
+    };
+    CLinePass pass{2, 3, 3, 4};
+    for (std::size_t i = 0; pass.size() + pieces[i % pieces.size()].size() + 2 <= size; ++i)
+        pass.insert(pass.end(), pieces[i % pieces.size()].begin(), pieces[i % pieces.size()].end());
+    while (pass.size() + 2 <= size)
+        pass.insert(pass.end(), {2, 1});
+    if (pass.size() < size)
+        pass.push_back(9);
+    return pass;
+}
+
+// One Draw added after the first object of a line style of one 250-byte pass, from the command to the canvas row,
+// the sample strip and the pen list's cell painted.
+void BM_InsertObjectEndToEnd(benchmark::State& state)
+{
+    App a;
+    CLineStyle& style = *a.doc->LineStyleAt(0);
+    style.clear();
+    style.AddPass(SpacedPass(250));
+    CDesignView* view = a.Open();
+    CDesignCanvas* canvas = view->Canvas();
+    CLayer* layer = canvas->GetLayer(0);
+    const PassBytes original = PassBytesOf(*a.doc->LineStyleAt(0));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            CRestoreScope restore(*a.doc);
+            a.doc->ReplacePasses(0, original);
+        }
+        canvas->SetCurSel(0);
+        layer = canvas->GetLayer(0);
+        layer->Select(layer->GetNext());
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!a.app.MainFrame()->Command(Cmd::ID_NEW_DRAW))
+            state.SkipWithError("Draw not offered");
+        QApplication::processEvents();
+    }
+    state.counters["pass_bytes_before"] = static_cast<double>(original[0].size());
+    state.counters["pass_bytes_after"] = static_cast<double>(canvas->GetLayer(0)->GetBytes().size());
+}
+BENCHMARK(BM_InsertObjectEndToEnd)->Unit(benchmark::kMillisecond);
 
 // From the pen list's Modify to the design window painted.
 void BM_OpenDesignWindow(benchmark::State& state)

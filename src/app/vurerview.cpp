@@ -110,7 +110,7 @@ std::optional<bool> CVurErView::CommandState(int id) const
     case ID_EDIT_DELETE:
     case ID_EDIT_MODIFY:
     case ID_EDIT_COPY:
-    case ID_EDIT_CUT: return HasSelection();
+    case ID_EDIT_CUT: return HasSelection() && SelectionFitsRecord();
     case ID_EDIT_NEW_LINE_STYLE: return m_listBox->GetCount() < kMaxListedLineStyles;
     case ID_EDIT_PASTE: return m_listBox->GetCount() < kMaxListedLineStyles && ClipboardHasRecord(kLineStyleFormat);
     case ID_USER_LINE_WIDTH:
@@ -164,8 +164,17 @@ void CVurErView::OnModify()
         GetDocument()->OpenDesignWindow(m_listBox->GetCurSel());
 }
 
+bool CVurErView::SelectionFitsRecord() const
+{
+    const CLineStyle* style = m_listBox->GetItemData(m_listBox->GetCurSel());
+    return style && style->NonEmptyPassCount() <= CLineStyle::kMaxPasses;
+}
+
 bool CVurErView::OnCopy()
 {
+    // A record could not count more passes: it would come back cut short.
+    if (!SelectionFitsRecord())
+        return false;
     const CLineStyle* style = m_listBox->GetItemData(m_listBox->GetCurSel());
     return style && PutRecordOnClipboard(kLineStyleFormat, LineStyleToBytes(*style));
 }

@@ -44,6 +44,7 @@ protected:
 private:
     void PickColor(COLORREF& color);
     bool HasSelection() const;
+    bool SelectionFitsRecord() const;
 
     CLineStyleListBox* m_listBox;
 };

@@ -14,6 +14,7 @@
 #include "design/paintcontext.h"
 #include "penfile/linestyle.h"
 #include "platform/painterdc.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -442,7 +443,7 @@ void CDesignCanvas::EditSelection(bool showSkips)
 
 bool CDesignCanvas::CanAddLayer() const
 {
-    return m_pLineStyle && static_cast<int>(m_pLineStyle->size()) < kMaxPasses;
+    return m_pLineStyle && static_cast<int>(m_pLineStyle->size()) < CLineStyle::kMaxPasses;
 }
 
 void CDesignCanvas::AddNewLayer()
@@ -466,7 +467,11 @@ std::optional<QString> CDesignCanvas::ObjectPaneText() const
     const CLayer* layer = CurrentLayer();
     if (!layer)
         return std::nullopt;
-    return QString::fromStdString(layer->GetStatusText());
+    QString text = QString::fromStdString(layer->GetStatusText());
+    // Says why the add commands are off: not even a Draw fits any more.
+    if (!layer->CanGrowBy(2))
+        text += QString::fromStdString(LoadString(Ids::IDS_PASS_FULL_PANE));
+    return text;
 }
 
 std::optional<QString> CDesignCanvas::CursorPaneText() const

@@ -113,7 +113,6 @@ public:
     QRect ItemRect(int index) const;
 
     // ---- What the commands use (each on the current layer; nothing without one) ---------
-    static constexpr int kMaxPasses = 255;   // a line-style record counts its passes in a byte
     bool IsLayerSelected() const;
     // False while a mouse button is held on the canvas.
     bool CanInsert(int kind) const;
@@ -122,7 +121,8 @@ public:
     void DeleteSelection();
     void SelectNeighbour(bool next);
     void EditSelection(bool showSkips);
-    // Appends an empty pass with its layer and makes it current; refused at kMaxPasses.
+    // Appends an empty pass with its layer and makes it current; refused when a record could
+    // not hold one more pass.
     bool CanAddLayer() const;
     void AddNewLayer();
     // The current layer selects its selection again (its rectangle follows pen widths).

@@ -12,6 +12,9 @@ class CDC;
 // One line style: its passes in drawing order. It owns them.
 class CLineStyle : public std::vector<std::unique_ptr<CLinePass>> {
 public:
+    // A record counts its non-empty passes in one byte.
+    static constexpr int kMaxPasses = 255;
+
     CLineStyle() = default;
     // Deep copy (clipboard, tests).
     std::unique_ptr<CLineStyle> Clone() const;

@@ -73,6 +73,7 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_ALL_FILES_FILTER, "All Files (*)"},
         {Ids::IDS_RECENT_FILE, "Recent File"},
         {Ids::IDS_HELP_TITLE, "Velmora Help"},
+        {Ids::IDS_PASS_FULL_PANE, " - the pass is full (254 bytes)"},
         // Status bar panes: their texts only size them
         {32999, "R"},
         {33000, " "},

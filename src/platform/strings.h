@@ -67,6 +67,8 @@ inline constexpr int IDS_TOOLBAR_SUFFIX = 33104;
 inline constexpr int IDS_ALL_FILES_FILTER = 33105;
 inline constexpr int IDS_RECENT_FILE = 33106;
 inline constexpr int IDS_HELP_TITLE = 33107;
+// Design window
+inline constexpr int IDS_PASS_FULL_PANE = 33140;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 

@@ -5,6 +5,7 @@
 
 #include "check/ui/drawpropertydlg.h"
 #include "check/ui/propertydlg.h"
+#include "layerinvariants.h"
 #include "designfixture.h"
 #include "editor/designview.h"
 #include "editor/lineframe.h"
@@ -282,7 +283,7 @@ TEST_F(DesignCommandTest, EveryEditIsOneNamedGestureAndRedrawsThePenListCell)
 TEST_F(DesignCommandTest, NewLayerStopsAtTheLimitOfARecord)
 {
     OpenDesign({CLinePass{2, 3}});
-    while (Style()->size() < static_cast<std::size_t>(CDesignCanvas::kMaxPasses))
+    while (Style()->size() < static_cast<std::size_t>(CLineStyle::kMaxPasses))
         ASSERT_TRUE(Run(ID_NEW_LAYER));
     EXPECT_EQ(Canvas()->GetCount(), 255);
     EXPECT_FALSE(Run(ID_NEW_LAYER));
@@ -312,4 +313,54 @@ TEST_F(DesignCommandTest, WindowKeysCloseAndStepThroughTheWindows)
     QTest::keyClick(Frame()->ActiveFrame()->widget(), Qt::Key_W, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(DesignCommandTest, AFullPassRefusesInsertsAndSaysWhy)
+{
+    // 126 Draws and a Skip: 254 bytes, nothing more fits.
+    CLinePass full;
+    for (int i = 0; i < 126; ++i)
+        full.insert(full.end(), {2, 1});
+    full.insert(full.end(), {3, 5});
+    OpenDesign({full});
+    SelectObject(1);
+    Frame()->UpdateCommandUI();
+    for (int id : {ID_NEW_DRAW, ID_NEW_TICK_MARK, ID_NEW_POLYGON_BEGIN, ID_NEW_DRAW_TOOLS, ID_NEW_LOOP})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Frame()->PaneText(ID_INDICATOR_OBJECT), QStringLiteral("Draw, x: 0, len: 1 - the pass is full (254 bytes)"));
+    Type('|');
+    EXPECT_EQ(Pass().size(), 254u);
+    // The last Draw goes into the Skip after it: two bytes free, and a Draw fits again.
+    SelectObject(0);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(Run(ID_EDIT_DELETE));
+    ASSERT_EQ(Pass().size(), 252u);
+    EXPECT_TRUE(Enabled(ID_NEW_DRAW));
+    EXPECT_FALSE(Frame()->PaneText(ID_INDICATOR_OBJECT).contains(QStringLiteral("full")));
+}
+
+TEST_F(DesignCommandTest, BytesChangedBehindTheWindowAreShown)
+{
+    OpenDesign({CLinePass{2, 3, 3, 5}, CLinePass{4, 0x22}});
+    SelectObject(1);
+    {
+        CRestoreScope restore(*Doc());
+        Doc()->ReplacePasses(0, ::PassBytes{CLinePass{2, 7, 4, 0x33}});
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(Canvas()->GetCount(), 1);
+    EXPECT_EQ(Layer()->GetLength(), 7);
+    // The selection stays on the first object; the ring is what the bytes say.
+    EXPECT_EQ(SelectedKind(), DesignKind::Draw);
+    EXPECT_EQ(LayerInvariants::CheckAll(*Layer()), "");
+    // A line style of more passes than a record counts cannot be copied from the pen list.
+    CLineStyle* style = Doc()->LineStyleAt(1);
+    for (int i = 0; i < CLineStyle::kMaxPasses + 1; ++i)
+        style->AddPass(CLinePass{2, 1});
+    Frame()->MdiArea()->setActiveSubWindow(Doc()->PenListFrame());
+    QApplication::processEvents();
+    List()->SetCurSel(1);
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+    List()->SetCurSel(0);
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
 }
