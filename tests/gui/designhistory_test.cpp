@@ -192,6 +192,29 @@ TEST_F(DesignHistoryTest, APropertyDialogsOkIsOneStepAndCancelNone)
     ExpectCanvasIsAFreshDecode("redone");
 }
 
+TEST_F(DesignHistoryTest, ALayerMovedInOneGestureComesBackInItsPlace)
+{
+    using namespace PassCode;
+    OpenDesign({CLinePass{Draw, 1}, CLinePass{Draw, 2, Skip, 1, TickMark, 0x22}, CLinePass{Draw, 3}});
+    const FileBytes before = Bytes(*m_doc);
+    {
+        // As the window moves a layer: the pass and its layer go down together.
+        CGestureScope gesture(*m_doc, "Move Layer", Style());
+        std::rotate(Style()->begin(), Style()->begin() + 1, Style()->end());
+        Canvas()->InsertLayerItem(2, Canvas()->TakeLayerItem(0));
+    }
+    const FileBytes after = Bytes(*m_doc);
+    ASSERT_NE(after, before);
+    ExpectCanvasIsAFreshDecode("moved");
+    EXPECT_EQ(ActionText(ID_EDIT_UNDO), UndoText("Move Layer"));
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Bytes(*m_doc), before);
+    ExpectCanvasIsAFreshDecode("undone");
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(Bytes(*m_doc), after);
+    ExpectCanvasIsAFreshDecode("redone");
+}
+
 TEST_F(DesignHistoryTest, UndoInThePenListRebuildsTheOpenDesignWindow)
 {
     using namespace PassCode;

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "editor/commandids.h"
 #include "editor/history.h"
+#include "penfile/linepass.h"
 #include "guifixture.h"
 
 using namespace Cmd;
@@ -105,4 +106,40 @@ TEST_F(GuiTest, RedoKeysAreInTheMainTableBesideTheUndoKeys)
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
         EXPECT_EQ(TranslateAccelerator(IDR_MAINFRAME, press), c.command) << c.key;
     }
+}
+
+TEST(PassSplice, KeepsOnlyThePassesBetweenTheCommonEndsAndGoesBothWays)
+{
+    using P = CLinePass;
+    const P a{2, 1}, b{2, 2}, c{3, 3}, d{4, 0x11}, e{};
+    struct Case {
+        const char* name;
+        PassBytes before;
+        PassBytes after;
+        std::size_t first;
+        std::size_t keptBefore;
+        std::size_t keptAfter;
+    };
+    const Case cases[] = {
+        {"one pass changed", {a, b, c}, {a, d, c}, 1, 1, 1},
+        {"a pass added at the end", {a, b}, {a, b, e}, 2, 0, 1},
+        {"a pass removed in the middle", {a, b, c}, {a, c}, 1, 1, 0},
+        {"two passes swapped", {a, b, c, d}, {a, c, b, d}, 1, 2, 2},
+        {"a pass moved to the end", {a, b, c}, {b, c, a}, 0, 3, 3},
+        {"everything new", {a}, {b, c}, 0, 1, 2},
+        {"from nothing", {}, {a, b}, 0, 0, 2},
+        {"to nothing", {a, b}, {}, 0, 2, 0},
+        {"a repeated pass added", {a, a}, {a, a, a}, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const CPassSplice splice = CPassSplice::Between(c.before, c.after);
+        EXPECT_EQ(splice.first, c.first) << c.name;
+        EXPECT_EQ(splice.before.size(), c.keptBefore) << c.name;
+        EXPECT_EQ(splice.after.size(), c.keptAfter) << c.name;
+        EXPECT_EQ(splice.Redone(c.before), c.after) << c.name;
+        EXPECT_EQ(splice.Undone(c.after), c.before) << c.name;
+    }
+    // Applied to a state it was not made for, it changes nothing rather than reading past it.
+    const CPassSplice splice = CPassSplice::Between({a, b, c}, {a, b, d});
+    EXPECT_EQ(splice.Undone({a}), (PassBytes{a}));
 }
