@@ -179,7 +179,9 @@ void CDesignCanvas::Reload(const std::vector<bool>& changed)
     }
     UpdateHorizontalExtent();
     UpdateScrollBars();
-    m_current = -1;
+    // Rows that stayed repaint their own frames; after a new layout the current one is shown again.
+    if (layout)
+        m_current = -1;
     SetCurSel(std::min(current < 0 ? 0 : current, GetCount() - 1));
     if (layout)
         viewport()->update();
