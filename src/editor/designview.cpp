@@ -51,6 +51,22 @@ const NewObjectCommand* FindNewObjectCommand(int id)
 
 std::string NameOf(const CDesignObject& object) { return LoadString(object.GetNameId()); }
 
+CDesignView::ColorChooser& InstalledChooser()
+{
+    static CDesignView::ColorChooser chooser;
+    return chooser;
+}
+
+std::optional<COLORREF> ChooseColor(COLORREF initial, QWidget* parent)
+{
+    if (InstalledChooser())
+        return InstalledChooser()(initial);
+    const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return FromQColor(chosen);
+}
+
 } // namespace
 
 // ---- Sample strip ---------------------------------------------------------------------------
@@ -242,22 +258,24 @@ void CDesignView::OnNewLayer()
         doc->SetModifiedFlag(true);
 }
 
+void CDesignView::SetColorChooser(ColorChooser chooser) { InstalledChooser() = std::move(chooser); }
+
 void CDesignView::OnLineColor()
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(m_canvas->m_lineColor), this);
-    if (!chosen.isValid())
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_lineColor, this);
+    if (!chosen)
         return;
-    m_canvas->m_lineColor = FromQColor(chosen);
+    m_canvas->m_lineColor = *chosen;
     m_canvas->SettingsChanged();
     m_sample->update();
 }
 
 void CDesignView::OnBackgroundColor()
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(m_canvas->m_bkColor), this);
-    if (!chosen.isValid())
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_bkColor, this);
+    if (!chosen)
         return;
-    m_canvas->m_bkColor = FromQColor(chosen);
+    m_canvas->m_bkColor = *chosen;
     m_sample->m_bkColor = m_canvas->m_bkColor;
     m_canvas->viewport()->update();
     m_sample->update();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QWidget>
 
 #include "editor/designcanvas.h"
@@ -55,6 +58,11 @@ public:
     void OnDelete();
     void OnEditSelection(bool showSkips);
     void OnNewLayer();
+    // The colour chooser of Line Color and Background Color: the system's, or one installed in
+    // its place (tests); nothing = Cancel.
+    using ColorChooser = std::function<std::optional<COLORREF>(COLORREF initial)>;
+    static void SetColorChooser(ColorChooser chooser);
+
     void OnLineColor();
     void OnBackgroundColor();
     void OnLineWidth();

@@ -2,6 +2,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "designfixture.h"
 #include "editor/designview.h"
@@ -229,4 +230,56 @@ TEST_F(DesignTest, StatusPanesShowTheSelectionAndThePointer)
         Frame()->UpdateCommandUI();
         EXPECT_EQ(Frame()->PaneText(ID_INDICATOR_CURSOR), QString::fromLatin1(c.text));
     }
+}
+
+TEST_F(DesignTest, ColoursChangeThisWindowOnlyAndMarkNothing)
+{
+    OpenDesign({CLinePass{2, 5, 3, 2}});
+    Doc()->SetModifiedFlag(false);
+    struct Chooser {
+        Chooser(std::optional<COLORREF> answer) { CDesignView::SetColorChooser([answer](COLORREF) { return answer; }); }
+        ~Chooser() { CDesignView::SetColorChooser({}); }
+    };
+    const auto strip = [this] { return Design()->Sample()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = strip();
+    {
+        Chooser cancel(std::nullopt);
+        ASSERT_TRUE(Run(ID_LINE_COLOR));
+    }
+    EXPECT_EQ(strip(), before);
+    {
+        Chooser green(RGB(0, 255, 0));
+        ASSERT_TRUE(Run(ID_LINE_COLOR));
+    }
+    EXPECT_EQ(Canvas()->m_lineColor, RGB(0, 255, 0));
+    SampleStripSettings settings;
+    settings.lineColor = RGB(0, 255, 0);
+    const QImage shown = strip();
+    EXPECT_EQ(shown.copy(1, 1, shown.width() - 2, 35), RenderSampleImage(*Style(), settings, QSize(shown.width() - 2, 35)));
+    {
+        Chooser white(RGB(255, 255, 255));
+        ASSERT_TRUE(Run(ID_BACKGROUND_COLOR));
+    }
+    EXPECT_EQ(Design()->Sample()->m_bkColor, RGB(255, 255, 255));
+    EXPECT_EQ(Screen().pixel(Canvas()->viewport()->width() - 2, 2), qRgb(255, 255, 255));
+    // The pen list keeps its own colours, and none of this is a change of the document.
+    const auto* penList = qobject_cast<CVurErView*>(Doc()->PenListFrame()->GetActiveView());
+    ASSERT_NE(penList, nullptr);
+    EXPECT_EQ(penList->ListBox()->Settings().lineColor, RGB(255, 0, 0));
+    EXPECT_EQ(penList->ListBox()->Settings().bkColor, RGB(192, 192, 192));
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(DesignTest, CtrlWheelZoomsAroundThePointer)
+{
+    OpenDesign({CLinePass{2, 200}});
+    CDesignCanvas* canvas = Canvas();
+    canvas->SetHorizontalPos(100);
+    const QPoint at(40, 30);
+    const POINT under = canvas->WidgetToLayer(0, at);
+    QWheelEvent wheel(at, canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas->viewport(), &wheel);
+    EXPECT_EQ(canvas->Zoom(), 2);
+    EXPECT_EQ(canvas->WidgetToLayer(0, at).x, under.x);
 }
