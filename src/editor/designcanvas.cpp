@@ -536,10 +536,10 @@ void CDesignCanvas::ItemHeightChanged(const CLayer& layer, bool atTop, int delta
         return;
     const int itemTop = ItemTop(index);
     // Everything below the edge that moved shifts by whole rows: the pixels are scrolled, and
-    // only the band that opens (or the row at the top) is painted afresh. At the bottom the
-    // edge is the old bottom grid line; above the first grid line nothing moves.
-    const int oldRows = layer.GetTop() + layer.GetBottom() - delta;
-    const int edge = atTop ? itemTop + 3 + kUnitPixels : itemTop + 3 + oldRows * kUnitPixels;
+    // only the band that opens (or the row at the top) is painted afresh. The scrolled area
+    // starts where its pixels end up: the old last grid line for more rows, the new one for fewer.
+    const int rows = layer.GetTop() + layer.GetBottom();
+    const int edge = atTop ? itemTop + 3 + kUnitPixels : itemTop + 3 + (rows - std::max(delta, 0)) * kUnitPixels + kUnitPixels;
     const QRect band(0, edge * m_zoom, viewport()->width(), std::max(0, viewport()->height() - edge * m_zoom));
     if (!band.isEmpty())
         viewport()->scroll(0, delta * kUnitPixels * m_zoom, band);

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QBackingStore>
 
 #include "designfixture.h"
 #include "editor/designview.h"
@@ -170,7 +171,7 @@ TEST_F(DesignTest, ZoomedScreenIsTheUnzoomedOneScaledWholePixels)
 
 TEST_F(DesignTest, RaisingATopScrollsTheLayersBelowInsteadOfRepainting)
 {
-    OpenDesign({DrawPass(3), DrawPass(4), DrawPass(5)});
+    OpenDesign({DrawPass(3), CLinePass{4, 0x42, 2, 3}, DrawPass(5)});
     CDesignCanvas* canvas = Canvas();
     canvas->SetCurSel(0);
     QApplication::processEvents();
@@ -183,10 +184,32 @@ TEST_F(DesignTest, RaisingATopScrollsTheLayersBelowInsteadOfRepainting)
     // Repainted: the new row at the top and the band the scroll opened, not the layers below.
     EXPECT_TRUE(spy.painted.intersected(canvas->ItemRect(2).adjusted(0, 0, 0, -8)).isEmpty());
     EXPECT_TRUE(spy.painted.contains(QPoint(20, 5)));
-    // And the screen after the scroll is what a full repaint gives.
-    const QImage incremental = Screen();
-    canvas->viewport()->repaint();
-    EXPECT_EQ(incremental, Screen());
+    // And the screen after the scroll is what a full repaint gives, for either edge, either way.
+    // Grabbing repaints the whole widget, so the screen is read from the window's backing store.
+    const auto onScreen = [canvas] {
+        QWidget* window = canvas->window();
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return QImage();
+        const QImage whole = *static_cast<QImage*>(device);
+        const QPoint at = canvas->viewport()->mapTo(window, QPoint(0, 0)) * window->devicePixelRatio();
+        return whole.copy(QRect(at, canvas->viewport()->size() * window->devicePixelRatio())).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [canvas] {
+        QImage image(canvas->viewport()->size(), QImage::Format_RGB32);
+        canvas->viewport()->render(&image);
+        return image;
+    };
+    EXPECT_EQ(onScreen(), fresh());
+    // The second layer's tick reaches its last row but one: shrinking must not copy rows over it.
+    canvas->SetCurSel(1);
+    QApplication::processEvents();
+    for (const auto& [top, delta] : {std::pair{false, 1}, std::pair{false, 2}, std::pair{false, -1}, std::pair{false, -2},
+                                     std::pair{true, 1}, std::pair{true, -1}}) {
+        ASSERT_TRUE(top ? Layer(1)->ChangeTop(delta) : Layer(1)->ChangeBottom(delta));
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(), fresh()) << (top ? "top " : "bottom ") << delta;
+    }
 }
 
 TEST_F(DesignTest, UpAndDownChangeTheCurrentLayerAndMoveOnlyTheFrames)
