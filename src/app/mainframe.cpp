@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -24,6 +25,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoGroup>
+#include <QUndoView>
 #include <QWhatsThis>
 
 #include "app/commands.h"
@@ -35,6 +38,7 @@
 #include "penfile/samplepainter.h"
 #include "platform/messages.h"
 #include "editor/commandids.h"
+#include "editor/history.h"
 #include "editor/lineframe.h"
 #include "editor/view.h"
 #include "editor/viewdocument.h"
@@ -76,7 +80,8 @@ QString RecentFileText(int index, const QString& path)
 } // namespace
 
 CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
-    : QMainWindow(parent), m_application(application), m_mdiArea(new QMdiArea(this)), m_updateTimer(new QTimer(this))
+    : QMainWindow(parent), m_application(application), m_mdiArea(new QMdiArea(this)),
+      m_undoGroup(new QUndoGroup(this)), m_updateTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(AppTitle());
@@ -100,6 +105,7 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
     m_preview = new CLinePreviewDock(this);
     addDockWidget(Qt::RightDockWidgetArea, m_preview);
     connect(m_preview, &QDockWidget::visibilityChanged, this, &CMainFrame::RequestUpdateUI);
+    CreateHistoryDock();
     ShowMenu(IDR_MAINFRAME);
     qApp->installEventFilter(this);
     UpdateCommandUI();
@@ -111,6 +117,9 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     // The dock is hidden as the window's base goes: no word of that to what is left of the frame.
     disconnect(m_preview, nullptr, this, nullptr);
+    // Hiding the panel and letting go of the histories as the window goes is no state to follow.
+    m_historyDock->disconnect(this);
+    m_undoGroup->disconnect(this);
 }
 
 void CMainFrame::CreateActions()
@@ -131,8 +140,13 @@ void CMainFrame::CreateActions()
         connect(action, &QAction::triggered, this, [this, id = info.id] { Command(id); });
         m_actions[info.id] = action;
     }
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW})
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY})
         m_actions[id]->setCheckable(true);
+    // The Undo and Redo texts name the step they would take.
+    for (auto changed : {&QUndoGroup::undoTextChanged, &QUndoGroup::redoTextChanged})
+        connect(m_undoGroup, changed, this, &CMainFrame::RequestUpdateUI);
+    for (auto changed : {&QUndoGroup::canUndoChanged, &QUndoGroup::canRedoChanged})
+        connect(m_undoGroup, changed, this, &CMainFrame::RequestUpdateUI);
     for (int i = 0; i < kRecentFileCount; ++i) {
         auto* action = new QAction(this);
         action->setStatusTip(CommandPrompt(ID_FILE_MRU_FILE1 + i));
@@ -171,6 +185,19 @@ void CMainFrame::CreateStatusBar()
     bar->addWidget(m_messagePane, 0);
     bar->addWidget(m_cursorPane, 0);
     bar->addWidget(m_objectPane, 1);
+}
+
+void CMainFrame::CreateHistoryDock()
+{
+    m_historyDock = new QDockWidget(tr("History"), this);
+    m_historyDock->setObjectName(QStringLiteral("HistoryDock"));
+    m_historyView = new QUndoView(m_undoGroup, m_historyDock);
+    m_historyView->setEmptyLabel(tr("<original>"));
+    m_historyView->setCleanIcon(QIcon(QStringLiteral(":/icons/save.svg")));
+    m_historyDock->setWidget(m_historyView);
+    addDockWidget(Qt::RightDockWidgetArea, m_historyDock);
+    m_historyDock->hide();
+    connect(m_historyDock, &QDockWidget::visibilityChanged, this, &CMainFrame::RequestUpdateUI);
 }
 
 void CMainFrame::FillMenu(QMenu* menu, const std::vector<int>& items)
@@ -318,6 +345,11 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     if (menuId != m_menuId)
         ShowMenu(menuId);
     m_preview->Follow(ActiveView());
+    CViewDocument* doc = ActiveDocument();
+    QUndoStack* stack = doc ? doc->History().Stack() : nullptr;
+    if (stack)
+        m_undoGroup->addStack(stack);
+    m_undoGroup->setActiveStack(stack);
     UpdateTitle();
     UpdateCommandUI();
 }
@@ -372,7 +404,24 @@ void CMainFrame::UpdateCommandUI()
     m_preview->Follow(ActiveView());
     // After any command: colours and widths of a window change without a notice.
     m_preview->Canvas()->update();
+    m_actions.at(ID_VIEW_HISTORY)->setChecked(m_historyDock->isVisibleTo(this));
+    UpdateUndoTexts();
     UpdatePanes();
+}
+
+void CMainFrame::UpdateUndoTexts()
+{
+    const auto text = [](const char* verb, const QString& step, const char* keys) {
+        QString named = step;
+        named.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        return QLatin1String(verb) + (named.isEmpty() ? QString() : QLatin1Char(' ') + named) + QLatin1String(keys);
+    };
+    m_actions.at(ID_EDIT_UNDO)->setText(text("&Undo", m_undoGroup->undoText(), "\tCtrl+Z"));
+    m_actions.at(ID_EDIT_REDO)->setText(text("&Redo", m_undoGroup->redoText(), "\tCtrl+Y"));
+    const QString undoTip = m_undoGroup->undoText();
+    const QString redoTip = m_undoGroup->redoText();
+    m_actions.at(ID_EDIT_UNDO)->setToolTip(undoTip.isEmpty() ? CommandToolTip(ID_EDIT_UNDO) : tr("Undo %1").arg(undoTip));
+    m_actions.at(ID_EDIT_REDO)->setToolTip(redoTip.isEmpty() ? CommandToolTip(ID_EDIT_REDO) : tr("Redo %1").arg(redoTip));
 }
 
 void CMainFrame::UpdatePanes()
@@ -409,13 +458,23 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
     case ID_VIEW_LINE_PREVIEW:
+    case ID_VIEW_HISTORY:
     case ID_CONTEXT_HELP: return true;
     case ID_FILE_EXPORT_SAMPLE: return ActiveView() != nullptr;
+    // Not in the middle of a gesture (a drag still held): its bytes are not a step yet.
+    case ID_EDIT_UNDO: return m_undoGroup->canUndo() && !GestureOpen();
+    case ID_EDIT_REDO: return m_undoGroup->canRedo() && !GestureOpen();
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: return !m_mdiArea->subWindowList().isEmpty();
     default: return std::nullopt;
     }
+}
+
+bool CMainFrame::GestureOpen() const
+{
+    const CViewDocument* doc = ActiveDocument();
+    return doc && doc->InGesture();
 }
 
 void CMainFrame::OnCommand(int id)
@@ -425,6 +484,9 @@ void CMainFrame::OnCommand(int id)
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
     case ID_VIEW_LINE_PREVIEW: m_preview->setVisible(!m_preview->isVisibleTo(this)); break;
     case ID_FILE_EXPORT_SAMPLE: OnExportSample(); break;
+    case ID_VIEW_HISTORY: m_historyDock->setVisible(!m_historyDock->isVisibleTo(this)); break;
+    case ID_EDIT_UNDO: m_undoGroup->undo(); break;
+    case ID_EDIT_REDO: m_undoGroup->redo(); break;
     case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); break;
     case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); break;
     case ID_WINDOW_TILE_HORZ: m_mdiArea->tileSubWindows(); break;

@@ -11,12 +11,15 @@
 #include "editor/commandtarget.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QUndoGroup;
+class QUndoView;
 class CLineFrame;
 class CLinePreviewDock;
 class CView;
@@ -51,6 +54,10 @@ public:
     int CurrentMenuId() const { return m_menuId; }
     QStringList MenuTitles() const;
     QToolBar* ToolBar() const { return m_toolBar; }
+    // Undo and redo act on the history of the active window's document.
+    QUndoGroup* UndoGroup() const { return m_undoGroup; }
+    QDockWidget* HistoryDock() const { return m_historyDock; }
+    QUndoView* HistoryView() const { return m_historyView; }
     // The text of a status pane (0 = message pane); empty when the pane is blank.
     QString PaneText(int paneId) const;
 
@@ -92,6 +99,9 @@ private:
     void CreateActions();
     void CreateToolBar();
     void CreateStatusBar();
+    void CreateHistoryDock();
+    void UpdateUndoTexts();
+    bool GestureOpen() const;
     void PlaceChildFrame(CLineFrame* frame);
     void ShowMenu(int menuId);
     void FillMenu(QMenu* menu, const std::vector<int>& items);
@@ -106,6 +116,9 @@ private:
     CCommandTarget* m_application;
     QMdiArea* m_mdiArea;
     QToolBar* m_toolBar = nullptr;
+    QUndoGroup* m_undoGroup;
+    QDockWidget* m_historyDock = nullptr;
+    QUndoView* m_historyView = nullptr;
     QLabel* m_messagePane = nullptr;
     QLabel* m_cursorPane = nullptr;
     QLabel* m_objectPane = nullptr;

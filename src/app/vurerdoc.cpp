@@ -8,6 +8,7 @@
 #include "check/ui/checkresultsdlg.h"
 #include "editor/commandids.h"
 #include "editor/designview.h"
+#include "editor/history.h"
 #include "editor/lineframe.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -17,6 +18,7 @@ CVurErDoc::CVurErDoc(CVurErDocTemplate* docTemplate) : m_template(docTemplate) {
 bool CVurErDoc::OnNewDocument()
 {
     InitNewDocument();
+    History().Clear();
     SetModifiedFlag(false);
     return true;
 }
@@ -38,6 +40,7 @@ bool CVurErDoc::OnOpenDocument(const QString& path)
     if (!Succeeded(ReadPenFile(path.toStdString(), *this)))
         return false;
     SetPathName(QFileInfo(path).absoluteFilePath());
+    History().Clear();
     SetModifiedFlag(false);
     return true;
 }
@@ -46,6 +49,7 @@ bool CVurErDoc::OnSaveDocument(const QString& path)
 {
     if (!Succeeded(WritePenFile(path.toStdString(), *this)))
         return false;
+    History().MarkSaved();
     SetModifiedFlag(false);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/vurerview.h"
 
+#include <string>
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -181,7 +183,7 @@ void CVurErView::OnDelete()
     const int index = m_listBox->GetCurSel();
     if (index < 0)
         return;
-    CGestureScope gesture(*GetDocument(), "Delete");
+    CGestureScope gesture(*GetDocument(), "Delete Line Style " + std::to_string(index));
     GetDocument()->DeleteLineStyle(index);
     m_listBox->SetCurSel(m_listBox->GetCount() > index ? index : index - 1);
 }
@@ -224,7 +226,7 @@ bool CVurErView::OnCopy()
 
 void CVurErView::OnCut()
 {
-    CGestureScope gesture(*GetDocument(), "Cut");
+    CGestureScope gesture(*GetDocument(), "Cut Line Style " + std::to_string(m_listBox->GetCurSel()));
     if (OnCopy())
         OnDelete();
 }
@@ -237,7 +239,7 @@ void CVurErView::OnPaste()
     CVurErDoc* doc = GetDocument();
     CLineStyle* added = style.get();
     {
-        CGestureScope gesture(*doc, "Paste");
+        CGestureScope gesture(*doc, "Paste Line Style " + std::to_string(doc->LineStyleCount()));
         doc->AddLineStyle(std::move(style));
     }
     m_listBox->SetCurSel(doc->IndexOfLineStyle(added));
@@ -284,7 +286,7 @@ void CVurErView::MoveLineStyle(int from, int to)
         return;
     CVurErDoc* doc = GetDocument();
     {
-        CGestureScope gesture(*doc, "Move Line Style");
+        CGestureScope gesture(*doc, "Move Line Style " + std::to_string(from));
         doc->MoveLineStyle(from, to);
     }
     m_listBox->SetCurSel(to);

@@ -20,6 +20,7 @@ inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;
 inline constexpr int ID_EDIT_PASTE = 57637;
 inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_REDO = 57644;
 inline constexpr int ID_EDIT_DELETE = 32773;
 inline constexpr int ID_EDIT_MODIFY = 32774;
 inline constexpr int ID_EDIT_NEW_LINE_STYLE = 32776;
@@ -53,6 +54,7 @@ inline constexpr int ID_BACKGROUND_COLOR = 33003;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_VIEW_LINE_PREVIEW = 33202;
+inline constexpr int ID_VIEW_HISTORY = 33040;
 
 // Window
 inline constexpr int ID_WINDOW_ARRANGE = 57649;

@@ -148,30 +148,43 @@ void CDesignCanvas::FillFromLineStyle()
     SetCurSel(GetCount() > 0 ? 0 : -1);
 }
 
-void CDesignCanvas::Reload()
+void CDesignCanvas::Reload(const std::vector<bool>& changed)
 {
     if (!m_pLineStyle)
         return;
     const int current = m_current;
     const int passes = static_cast<int>(m_pLineStyle->size());
+    // Rows that moved or appeared need the whole canvas repainted; a layer re-read in place
+    // repaints its own row.
+    bool layout = GetCount() != passes;
     while (GetCount() > passes)
         TakeLayerItem(GetCount() - 1);
     for (int i = 0; i < passes; ++i) {
         CLinePass& pass = *(*m_pLineStyle)[static_cast<std::size_t>(i)];
         CLayer* layer = GetLayer(i);
         if (layer && &layer->GetBytes() == &pass) {
+            if (static_cast<std::size_t>(i) < changed.size() && !changed[static_cast<std::size_t>(i)])
+                continue;
+            const int height = GetItemHeight(i);
             layer->Reload();
+            // The selection's rectangle and status text follow the object it now is.
+            layer->Select(layer->GetSelection());
+            layout = layout || GetItemHeight(i) != height;
         } else {
             if (layer)
                 TakeLayerItem(i);
             InsertLayerItem(i, std::make_unique<CLayer>(pass, *this));
+            layout = true;
         }
     }
     UpdateHorizontalExtent();
     UpdateScrollBars();
-    m_current = -1;
+    // Rows that stayed repaint their own frames; after a new layout the current one is shown again.
+    if (layout)
+        m_current = -1;
     SetCurSel(std::min(current < 0 ? 0 : current, GetCount() - 1));
-    viewport()->update();
+    if (layout)
+        viewport()->update();
 }
 
 int CDesignCanvas::GetItemHeight(int index) const

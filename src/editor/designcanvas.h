@@ -76,7 +76,9 @@ public:
     void FillFromLineStyle();
     // Follows passes whose bytes changed behind the layers (undo, redo): layers of passes that
     // stayed re-read them, keeping their selection by place; the current index is kept.
-    void Reload();
+    // changed[i] false says pass i is as its layer knows it: the layer is neither re-read nor
+    // repainted (an empty changed re-reads every layer).
+    void Reload(const std::vector<bool>& changed = {});
     // Item height in layer pixels: (top+bottom)*8+14.
     int GetItemHeight(int index) const;
     // The largest layer width; the horizontal scroll range follows it.

@@ -214,8 +214,13 @@ void CDesignView::OnDocumentChanged(const CDocumentChange& change)
 {
     if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
         return;
-    m_canvas->Reload();
+    // Only the passes that changed are decoded again and repainted.
+    std::vector<bool> changed(GetLineStyle()->size(), true);
+    for (std::size_t i = 0; i < changed.size() && i < change.before.size() && i < change.after.size(); ++i)
+        changed[i] = change.before[i] != change.after[i];
+    m_canvas->Reload(changed);
     m_sample->update();
+    emit commandStateChanged();
 }
 
 std::optional<bool> CDesignView::CommandState(int id) const

@@ -4,16 +4,19 @@
 
 #include <QFileInfo>
 
+#include "editor/history.h"
 #include "editor/view.h"
 
-CViewDocument::CViewDocument()
+CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*this))
 {
     AddListener(this);
 }
 
 void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
 {
-    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved)
+    // An undone deletion puts a line style back in the middle: that renumbers too.
+    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved
+        || change.kind == DocumentChangeKind::Inserted)
         UpdateAllViews(nullptr, Hint::kLineStylesMoved);
     emit contentsChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 class CView;
 class CLineFrame;
+class CDocumentHistory;
 
 // What an update of all views announces.
 namespace Hint {
@@ -26,6 +28,8 @@ class CViewDocument : public QObject, public CPenDocument, public CCommandTarget
 public:
     CViewDocument();
     ~CViewDocument() override;
+
+    CDocumentHistory& History() const { return *m_history; }
 
     void OnDocumentChanged(const CDocumentChange& change) override;
 
@@ -65,4 +69,5 @@ private:
     QString m_title;
     QString m_pathName;
     bool m_closed = false;
+    std::unique_ptr<CDocumentHistory> m_history;
 };

@@ -97,6 +97,8 @@ const std::unordered_map<int, std::string>& Table()
         {57634, "Copy the selection and put it on the Clipboard\nCopy"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57643, "Undo the last action\nUndo"},
+        {57644, "Redo the previously undone action\nRedo"},
+        {33040, "Show or hide the list of changes that can be undone\nHistory"},
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {33140, "Save the line style, or the whole list, as a PNG or SVG picture\nExport Sample"},

@@ -306,7 +306,7 @@ TEST_F(GuiTest, PenListCommandsAreGesturesAndRestoresCloseDesignWindowsToo)
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     using K = DocumentChangeKind;
     EXPECT_EQ(recorder.kinds, (std::vector<K>{K::Inserted, K::GestureCommitted, K::Removed, K::GestureCommitted}));
-    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"New Line Style", "Delete"}));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"New Line Style", "Delete Line Style 0"}));
     ASSERT_EQ(recorder.kept.size(), 1u);   // a listener may keep the deleted line style
 
     // Undoing the New Line Style takes the line style out again: its window goes with it.
