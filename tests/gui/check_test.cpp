@@ -80,7 +80,11 @@ TEST(CheckResultsDialog, ShowsTheReportAndAnswersOkOrCancel)
             auto* dialog = qobject_cast<CCheckResultsDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Check Structure results"));
-            shown = dialog->ReportEdit()->toPlainText();
+            // Controls are found by their dialog ids, as with the other dialogs.
+            if (auto* edit = dialog->findChild<QPlainTextEdit*>(QStringLiteral("1025"))) {
+                EXPECT_TRUE(edit->isReadOnly());
+                shown = edit->toPlainText();
+            }
             ok ? dialog->accept() : dialog->reject();
         });
         EXPECT_EQ(CCheckResultsDlg::Confirm(QStringLiteral("Line 2, pass 0:\tA\r\nLine 2, pass 1:\tB\r\n"), nullptr), ok);

@@ -10,7 +10,7 @@
 CCheckResultsDlg::CCheckResultsDlg(QWidget* parent) : QDialog(parent), m_edit(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Check Structure results"));
-    m_edit->setObjectName(QStringLiteral("report"));
+    m_edit->setObjectName(QString::number(IDC_REPORT));
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
