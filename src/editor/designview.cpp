@@ -91,8 +91,9 @@ void CLineSampleWnd::paintEvent(QPaintEvent*)
         settings.lineColor = m_pColorWidth->m_lineColor;
         settings.lineWidth = m_pColorWidth->m_lineWidth;
     }
-    painter.translate(1, 1);
-    PaintSampleStrip(painter, QRect(0, 0, width() - 2, height() - 2), m_pLineStyle, settings);
+    const QSize client(width() - 2, height() - 2);
+    if (!client.isEmpty())
+        painter.drawImage(1, 1, m_strip.Render(client, m_pLineStyle, settings));
 }
 
 // ---- View -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "editor/designcanvas.h"
 #include "editor/view.h"
+#include "penfile/samplepainter.h"
 
 class CLineStyle;
 
@@ -26,6 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    CSampleStripImage m_strip;
 };
 
 // The view of a design window: the sample strip above the canvas. Its commands act on the

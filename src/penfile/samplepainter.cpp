@@ -1,6 +1,7 @@
 #include "penfile/samplepainter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <QFontMetrics>
@@ -196,6 +197,89 @@ void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* 
         style->Draw(&dc, r.left + kSampleStripMargin, r.right - kSampleStripMargin, r.top + r.Height() / 2,
                     settings.lineColor, settings.lineWidth);
     });
+}
+
+namespace {
+
+// Passes [from, to) of style drawn on image as the strip draws them, without the background.
+void DrawStripPasses(QImage& image, const CLineStyle& style, std::size_t from, std::size_t to,
+                     const SampleStripSettings& settings)
+{
+    QPainter painter(&image);
+    PrepareForSamples(painter);
+    painter.setClipRect(image.rect(), Qt::IntersectClip);
+    CPainterDC dc(painter);
+    dc.SetLineBatching(true);
+    CPenCache cache;
+    const int y = image.height() / 2;
+    for (std::size_t i = from; i < to && i < style.size(); ++i)
+        DrawPass(*style[i], &dc, kSampleStripMargin, image.width() - kSampleStripMargin, y, cache,
+                 settings.lineColor, settings.lineWidth);
+}
+
+} // namespace
+
+bool CSampleStripImage::SameLook(QSize size, const CLineStyle* style, const SampleStripSettings& settings) const
+{
+    return !m_image.isNull() && m_image.size() == size && m_hasStyle == (style != nullptr) &&
+        (!style || style->size() == m_passes.size()) && m_settings.lineColor == settings.lineColor &&
+        m_settings.lineWidth == settings.lineWidth && m_settings.bkColor == settings.bkColor;
+}
+
+void CSampleStripImage::Remember(const CLineStyle* style, const SampleStripSettings& settings)
+{
+    m_settings = settings;
+    m_hasStyle = style != nullptr;
+    m_passes.clear();
+    if (style)
+        for (const auto& pass : *style)
+            m_passes.emplace_back(pass->begin(), pass->end());
+}
+
+void CSampleStripImage::SplitAround(const CLineStyle& style, int pass)
+{
+    const std::size_t at = static_cast<std::size_t>(pass);
+    m_split = pass;
+    m_below = QImage(m_image.size(), QImage::Format_RGB32);
+    m_below.fill(ToQColor(m_settings.bkColor));
+    DrawStripPasses(m_below, style, 0, at, m_settings);
+    m_above = QImage(m_image.size(), QImage::Format_ARGB32_Premultiplied);
+    m_above.fill(Qt::transparent);
+    DrawStripPasses(m_above, style, at + 1, style.size(), m_settings);
+}
+
+const QImage& CSampleStripImage::Render(QSize size, const CLineStyle* style, const SampleStripSettings& settings)
+{
+    int changed = -1;
+    bool several = !SameLook(size, style, settings);
+    for (std::size_t i = 0; !several && style && i < m_passes.size(); ++i) {
+        const CLinePass& pass = *(*style)[i];
+        if (std::equal(pass.begin(), pass.end(), m_passes[i].begin(), m_passes[i].end()))
+            continue;
+        several = changed >= 0;
+        changed = static_cast<int>(i);
+    }
+    if (!several && changed < 0)
+        return m_image;
+    Remember(style, settings);
+    if (several || size.isEmpty()) {
+        m_split = -1;
+        m_below = m_above = QImage();
+        m_image = QImage(size, QImage::Format_RGB32);
+        if (m_image.isNull())
+            return m_image;
+        QPainter painter(&m_image);
+        PaintSampleStrip(painter, m_image.rect(), style, settings);
+        return m_image;
+    }
+    if (changed != m_split)
+        SplitAround(*style, changed);
+    std::memcpy(m_image.bits(), m_below.constBits(), static_cast<std::size_t>(m_below.sizeInBytes()));
+    DrawStripPasses(m_image, *style, static_cast<std::size_t>(changed), static_cast<std::size_t>(changed) + 1,
+                    settings);
+    QPainter painter(&m_image);
+    painter.drawImage(0, 0, m_above);
+    return m_image;
 }
 
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size)

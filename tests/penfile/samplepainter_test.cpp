@@ -6,6 +6,8 @@
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
 
+#include "randompass.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -175,4 +177,57 @@ TEST(SamplePainter, EveryAngleTickHasTheSamePixelsStartInEndOut)
         for (int x = kSampleStripMargin + 10; x + 4 < image.width() - kSampleStripMargin; x += 10)
             EXPECT_EQ(shape(x), expected) << "tick at " << x << ", format " << format;
     }
+}
+
+CLinePass RandomPass(CRandomPass& random)
+{
+    const Bytes bytes = random.Next();
+    return CLinePass(bytes.begin(), bytes.end());
+}
+
+// The kept strip gives the pixels of a fresh strip whatever changes between two paints: one pass
+// (the split is made or reused), several, the pass count, the settings, the size.
+TEST(SampleStripImage, EveryPaintEqualsAFreshStrip)
+{
+    CRandomPass random(4242);
+    CLineStyle style;
+    for (int i = 0; i < 6; ++i)
+        style.AddPass(RandomPass(random));
+    SampleStripSettings settings;
+    QSize size(300, kSampleStripClientHeight);
+    CSampleStripImage strip;
+    for (int step = 0; step < 300; ++step) {
+        const int what = random.Int(0, 99);
+        if (what < 60 && !style.empty()) {
+            // Mostly the same pass again, as a drag does, sometimes another one.
+            const std::size_t pass = random.Chance(70) ? 1 % style.size()
+                                                       : static_cast<std::size_t>(random.Int(0, static_cast<int>(style.size()) - 1));
+            *style[pass] = RandomPass(random);
+        } else if (what < 70) {
+            for (auto& pass : style)
+                if (random.Chance(50))
+                    *pass = RandomPass(random);
+        } else if (what < 78) {
+            if (random.Chance(50) || style.empty())
+                style.AddPass(RandomPass(random));
+            else
+                style.erase(style.begin() + random.Int(0, static_cast<int>(style.size()) - 1));
+        } else if (what < 86) {
+            settings.lineColor = RGB(random.Int(0, 255), random.Int(0, 255), random.Int(0, 255));
+            settings.lineWidth = random.Chance(20) ? random.Int(30, 40) : random.Int(1, 7);
+        } else if (what < 90) {
+            settings.bkColor = RGB(random.Int(0, 255), random.Int(0, 255), random.Int(0, 255));
+        } else if (what < 94) {
+            size.setWidth(random.Int(1, 400));
+        }
+        // else: nothing changed, the kept image is shown again.
+        const QImage& kept = strip.Render(size, &style, settings);
+        ASSERT_EQ(kept, RenderSampleImage(style, settings, size)) << "step " << step;
+    }
+    EXPECT_TRUE(strip.Render(size, nullptr, settings) == [&] {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        PaintSampleStrip(painter, image.rect(), nullptr, settings);
+        return image;
+    }());
 }
