@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/doctemplate.h"
 #include "app/linestylelistbox.h"
+#include "app/linepreviewdock.h"
 #include "app/mainframe.h"
 #include "app/vurerdoc.h"
 #include "app/vurerview.h"
@@ -196,10 +197,12 @@ void SendMouse(CDesignCanvas* canvas, QEvent::Type type, QPoint at, Qt::MouseBut
 
 // One step of dragging the right edge of a Draw in a 254-byte layer, end to end: the edit, the
 // outlines, the canvas's partial repaint, the sample strip and the pen list's cell, all painted.
-// The argument is the width of the design window; the strip draws all 20 passes across it.
+// The first argument is the width of the design window; the strip draws all 20 passes across it.
+// The second shows the Line Preview dock, which then draws the gallery again at every step too.
 void BM_DragStep(benchmark::State& state)
 {
     App a;
+    a.app.MainFrame()->LinePreview()->setVisible(state.range(1) != 0);
     CDesignView* view = a.Open();
     CLineFrame::FrameOf(view)->resize(static_cast<int>(state.range(0)), 700);
     CDesignCanvas* canvas = view->Canvas();
@@ -239,7 +242,7 @@ void BM_DragStep(benchmark::State& state)
     state.counters["passBytes"] = static_cast<double>(layer->GetBytes().size());
     state.counters["stripWidth"] = view->Sample()->width();
 }
-BENCHMARK(BM_DragStep)->Arg(640)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->ArgsProduct({{640, 1200}, {0, 1}})->ArgNames({"width", "preview"})->Unit(benchmark::kMillisecond);
 
 // One feedback step of moving a layer among 20: the insertion bar moves to another boundary.
 void BM_LayerMoveFeedback(benchmark::State& state)

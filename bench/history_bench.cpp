@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/doctemplate.h"
+#include "app/linepreviewdock.h"
 #include "app/mainframe.h"
 #include "app/vurerdoc.h"
 #include "app/vurerview.h"
@@ -89,9 +90,11 @@ struct App {
 
 // One undo, or one redo, of a drag step with the design window open: the restore, the window's
 // rebuild from the bytes, and the repaint of everything it touched (strip, canvas, pen list cell).
+// The argument shows the Line Preview dock, which then draws the gallery again too.
 void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
 {
     App a;
+    a.app.MainFrame()->LinePreview()->setVisible(state.range(0) != 0);
     a.OpenDesignWindow();
     auto* design = qobject_cast<CDesignView*>(a.app.MainFrame()->ActiveView());
     if (!design) {
@@ -114,7 +117,7 @@ void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
     }
     state.counters["layers"] = design->Canvas()->GetCount();
 }
-BENCHMARK(BM_UndoRedoStepWithDesignWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoRedoStepWithDesignWindow)->ArgName("preview")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A history of 1000 drag steps: the bytes its steps keep, and what the heap grew by.
 void BM_HistoryOf1000DragSteps(benchmark::State& state)
