@@ -3,8 +3,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTest>
 
+#include "app/linepreviewdock.h"
 #include "check/ui/layerpropertydlg.h"
 #include "check/ui/propertydlg.h"
 #include "designfixture.h"
@@ -126,4 +128,30 @@ TEST_F(DesignWindowTest, TheCanvasTakesTheFocusOfItsWindow)
     Frame()->ActiveFrame()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Canvas());
+}
+
+TEST_F(DesignWindowTest, KeysTypedIntoADockStayThere)
+{
+    OpenDesign({CLinePass{2, 5, 3, 2, 4, 0x22}});
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Layer()->GetSelection()->GetKind(), DesignKind::Draw);
+    const std::vector<std::uint8_t> before(Pass().begin(), Pass().end());
+    QSpinBox* width = Frame()->LinePreview()->WidthBox();
+    ASSERT_NE(width, nullptr);
+    // Clearing the width and typing a new one edits the box, not the line style.
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Delete);
+    QTest::keyClick(width, '-');
+    QTest::keyClick(width, '3');
+    QApplication::processEvents();
+    EXPECT_EQ(std::vector<std::uint8_t>(Pass().begin(), Pass().end()), before);
+    EXPECT_EQ(width->value(), 3);
+    EXPECT_EQ(Layer()->GetSelection()->GetKind(), DesignKind::Draw);
+    EXPECT_FALSE(Doc()->IsModified());
+    // Keys with Ctrl still reach the commands from there.
+    ASSERT_TRUE(Run(ID_NEW_DRAW));
+    ASSERT_NE(std::vector<std::uint8_t>(Pass().begin(), Pass().end()), before);
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(std::vector<std::uint8_t>(Pass().begin(), Pass().end()), before);
 }
