@@ -57,6 +57,20 @@ QString Text(int id) { return QString::fromStdString(LoadString(id)); }
 
 QString AppTitle() { return Text(Ids::IDR_MAINFRAME); }
 
+// The docks' own controls keep their plain keys: Delete in the preview's width box must not
+// delete the selection. Keys with Ctrl or Alt and the function keys still reach the commands.
+bool IsDockControlKey(const QWidget* widget, const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (event.key() >= Qt::Key_F1 && event.key() <= Qt::Key_F35)
+        return false;
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
+        if (qobject_cast<const QDockWidget*>(w) != nullptr)
+            return true;
+    return false;
+}
+
 QLabel* MakePane(QWidget* parent, int width)
 {
     auto* pane = new QLabel(parent);
@@ -555,7 +569,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && TranslateKey(static_cast<QKeyEvent*>(event)))
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && !IsDockControlKey(widget, *key)
+            && TranslateKey(key))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

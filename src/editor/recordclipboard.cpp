@@ -1,8 +1,12 @@
 #include "editor/recordclipboard.h"
 
+#include <string_view>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include "penfile/clipboardforms.h"
 
 QString ClipboardMimeType(const char* formatName)
 {
@@ -40,12 +44,34 @@ std::optional<std::vector<std::uint8_t>> RecordFromMimeData(const QMimeData* mim
     return std::nullopt;
 }
 
+namespace {
+
+// The clipboard is not emptied for a record: a line style copied before a pass (or the other way
+// round) can still be pasted, with the text that came with it.
+void KeepOtherRecords(const QMimeData* old, QMimeData& mime, const char* formatName)
+{
+    if (old == nullptr)
+        return;
+    for (const char* other : {kLineStyleFormat, kLinePassFormat}) {
+        if (std::string_view(other) == formatName)
+            continue;
+        for (const QString& type : {ClipboardMimeType(other), ClipboardWindowsMimeType(other)})
+            if (old->hasFormat(type))
+                mime.setData(type, old->data(type));
+    }
+    if (old->hasText())
+        mime.setText(old->text());
+}
+
+} // namespace
+
 bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes, const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
     auto* mime = new QMimeData;
+    KeepOtherRecords(clipboard->mimeData(), *mime, formatName);
     SetRecordMimeData(*mime, formatName, bytes);
     if (!text.isEmpty())
         mime->setText(text);

@@ -105,6 +105,35 @@ TEST_F(PassClipboardTest, APassTravelsToAnotherDocumentAndFromAnotherProgram)
     EXPECT_EQ(Canvas()->GetCount(), 3);
 }
 
+TEST_F(PassClipboardTest, CopyingAPassKeepsALineStyleAlreadyOnTheClipboard)
+{
+    OpenDesign({CLinePass{2, 5}});
+    CVurErDoc* doc = Doc();
+    CLineFrame* design = Frame()->ActiveFrame();
+    // A line style copied in the pen list, then a pass copied in the design window.
+    Frame()->MdiArea()->setActiveSubWindow(doc->PenListFrame());
+    QApplication::processEvents();
+    List()->SetCurSel(1);
+    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    const QByteArray lineStyle = ClipboardBytes(QStringLiteral("Mapinfo Line"));
+    ASSERT_FALSE(lineStyle.isEmpty());
+    const QString lineStyleText = QApplication::clipboard()->text();
+    Frame()->MdiArea()->setActiveSubWindow(design);
+    QApplication::processEvents();
+    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line Pass")), QByteArray("\x03\x02\x05\x00", 4));
+    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line")), lineStyle);
+    EXPECT_EQ(ClipboardBytes(ClipboardWindowsMimeType(kLineStyleFormat)), lineStyle);
+    EXPECT_EQ(QApplication::clipboard()->text(), lineStyleText);
+    // And the other way round: the pass stays when a line style is copied after it.
+    Frame()->MdiArea()->setActiveSubWindow(doc->PenListFrame());
+    QApplication::processEvents();
+    List()->SetCurSel(2);
+    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    EXPECT_NE(ClipboardBytes(QStringLiteral("Mapinfo Line")), lineStyle);
+    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line Pass")), QByteArray("\x03\x02\x05\x00", 4));
+}
+
 TEST_F(PassClipboardTest, DamagedRecordsAreRefusedAndChangeNothing)
 {
     OpenDesign({CLinePass{2, 5}});
