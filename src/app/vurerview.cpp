@@ -1,5 +1,7 @@
 #include "app/vurerview.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include <QColorDialog>
@@ -86,8 +88,20 @@ void CVurErView::OnInitialUpdate()
 void CVurErView::OnDocumentChanged(const CDocumentChange& change)
 {
     switch (change.kind) {
-    case DocumentChangeKind::Inserted: m_listBox->InsertItem(change.index, change.style); break;
-    case DocumentChangeKind::Removed: m_listBox->DeleteItem(change.index); break;
+    case DocumentChangeKind::Inserted:
+        m_listBox->InsertItem(change.index, change.style);
+        // A line style an undo gives back is the one the user is looking for.
+        if (change.restoring)
+            m_listBox->SetCurSel(change.index);
+        break;
+    case DocumentChangeKind::Removed: {
+        const bool wasCurrent = m_listBox->GetCurSel() == change.index;
+        m_listBox->DeleteItem(change.index);
+        // A redone deletion leaves the selection where the deletion itself left it.
+        if (change.restoring && wasCurrent)
+            m_listBox->SetCurSel(std::min(change.index, m_listBox->GetCount() - 1));
+        break;
+    }
     case DocumentChangeKind::Moved:
         m_listBox->DeleteItem(change.from);
         m_listBox->InsertItem(change.index, change.style);

@@ -299,7 +299,7 @@ void CLayer::FinishEdit(const RECT& dirty)
     m_canvas.LayerChanged(*this);
 }
 
-void CLayer::Reload()
+void CLayer::Reload(bool freshRows)
 {
     int selected = -1;
     for (CDesignObject* o = m_next; m_selection != this && o != this; o = o->m_next) {
@@ -308,6 +308,8 @@ void CLayer::Reload()
             break;
     }
     DeleteObjects();
+    if (freshRows)
+        m_top = m_bottom = kMinRows;
     Decode();
     CDesignObject* o = m_next;
     for (int i = 0; i < selected && o != this; ++i)

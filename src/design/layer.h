@@ -93,7 +93,8 @@ public:
     // Decodes the pass again after its bytes changed behind the layer (undo, redo). The selection
     // stays on the object at the same place in the ring when there still is one, else the
     // layer is selected; no change notice is sent, the bytes are not the layer's doing.
-    void Reload();
+    // The rows shown stay unless freshRows: then they are the pass's own, as a new layer's.
+    void Reload(bool freshRows = false);
 
     // Paints every object with the brush of the pen colour in effect, switched at Draw Tools.
     void PaintObjects(LayerPaintContext& context) const;

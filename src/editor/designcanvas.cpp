@@ -148,7 +148,7 @@ void CDesignCanvas::FillFromLineStyle()
     SetCurSel(GetCount() > 0 ? 0 : -1);
 }
 
-void CDesignCanvas::Reload(const std::vector<bool>& changed)
+void CDesignCanvas::Reload(const std::vector<bool>& changed, bool freshRows)
 {
     if (!m_pLineStyle)
         return;
@@ -166,7 +166,7 @@ void CDesignCanvas::Reload(const std::vector<bool>& changed)
             if (static_cast<std::size_t>(i) < changed.size() && !changed[static_cast<std::size_t>(i)])
                 continue;
             const int height = GetItemHeight(i);
-            layer->Reload();
+            layer->Reload(freshRows);
             // The selection's rectangle and status text follow the object it now is.
             layer->Select(layer->GetSelection());
             layout = layout || GetItemHeight(i) != height;

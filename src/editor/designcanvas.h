@@ -77,8 +77,10 @@ public:
     // Follows passes whose bytes changed behind the layers (undo, redo): layers of passes that
     // stayed re-read them, keeping their selection by place; the current index is kept.
     // changed[i] false says pass i is as its layer knows it: the layer is neither re-read nor
-    // repainted (an empty changed re-reads every layer).
-    void Reload(const std::vector<bool>& changed = {});
+    // repainted (an empty changed re-reads every layer). With freshRows the layers re-read show
+    // their passes' own rows, as after passes were added, removed or reordered: a layer then
+    // may hold another pass's bytes than before and must not keep that pass's rows.
+    void Reload(const std::vector<bool>& changed = {}, bool freshRows = false);
     // Item height in layer pixels: (top+bottom)*8+14.
     int GetItemHeight(int index) const;
     // The largest layer width; the horizontal scroll range follows it.

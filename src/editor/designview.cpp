@@ -1,5 +1,7 @@
 #include "editor/designview.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QPaintEvent>
 #include <QPainter>
@@ -219,7 +221,10 @@ void CDesignView::OnDocumentChanged(const CDocumentChange& change)
     std::vector<bool> changed(GetLineStyle()->size(), true);
     for (std::size_t i = 0; i < changed.size() && i < change.before.size() && i < change.after.size(); ++i)
         changed[i] = change.before[i] != change.after[i];
-    m_canvas->Reload(changed);
+    // Passes added, removed or reordered: a layer may now show another pass than before.
+    const bool layout = change.before.size() != change.after.size()
+        || std::is_permutation(change.before.begin(), change.before.end(), change.after.begin());
+    m_canvas->Reload(changed, layout);
     m_sample->update();
     emit commandStateChanged();
 }

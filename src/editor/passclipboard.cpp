@@ -22,7 +22,7 @@ void CDesignView::OnCut()
 {
     if (!m_canvas->IsLayerSelected())
         return;
-    BeginOwnGesture("Cut");
+    BeginOwnGesture("Cut Pass");
     // Only what reached the clipboard may go.
     if (CopyPass(m_canvas->GetCurSel()))
         m_canvas->DeleteSelection();
@@ -47,7 +47,7 @@ void CDesignView::PastePass()
         ShowMessage(LoadString(Ids::IDS_PASTE_PASS_LIMIT), MessageKind::Warning);
         return;
     }
-    BeginOwnGesture("Paste");
+    BeginOwnGesture("Paste Pass");
     m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
     m_canvas->SetCurSel(m_canvas->GetCount() - 1);
     OnLayerChanged();

@@ -201,6 +201,6 @@ TEST_F(PassClipboardTest, CutAndPasteAreOneGestureEach)
     ASSERT_TRUE(Run(ID_EDIT_CUT));
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     Doc()->RemoveListener(&log);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Cut", "Paste"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Cut Pass", "Paste Pass"}));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 7}, {2, 5}}));
 }

@@ -117,6 +117,38 @@ TEST_F(PenListHistoryTest, UndoingADeletionGivesBackTheSameLineStyle)
     EXPECT_EQ(doc->LineStyleAt(1), deleted);
 }
 
+TEST_F(PenListHistoryTest, AnUndoneDeletionSelectsTheLineStyleItGaveBack)
+{
+    struct Case {
+        const char* name;
+        int deleted;
+        int command;
+    };
+    const Case cases[] = {
+        {"delete in the middle", 1, ID_EDIT_DELETE},
+        {"delete the last", 3, ID_EDIT_DELETE},
+        {"cut the first", 0, ID_EDIT_CUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVurErDoc* doc = OpenFourStyles();
+        ASSERT_NE(doc, nullptr);
+        List()->SetCurSel(c.deleted);
+        ASSERT_TRUE(Run(c.command));
+        // The user looks elsewhere before undoing.
+        List()->SetCurSel(c.deleted == 2 ? 0 : 2);
+        ASSERT_TRUE(Undo());
+        EXPECT_EQ(List()->GetCurSel(), c.deleted);
+        ExpectListFollowsTable(doc, "undone");
+        // Redone, the selection goes where the deletion put it: the next line style, or the last.
+        ASSERT_TRUE(Redo());
+        EXPECT_EQ(List()->GetCurSel(), std::min(c.deleted, List()->GetCount() - 1));
+        ASSERT_TRUE(Run(c.command));   // and the next one can go the same way
+        m_app->DocTemplate()->CloseAllDocuments();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(PenListHistoryTest, UndoingANewLineStyleClosesItsDesignWindowFirst)
 {
     CVurErDoc* doc = OpenFourStyles();
