@@ -18,21 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class GestureLog : public IDocumentListener {
-public:
-    explicit GestureLog(CPenDocument& doc) : m_doc(doc) { m_doc.AddListener(this); }
-    ~GestureLog() override { m_doc.RemoveListener(this); }
-    void OnDocumentChanged(const CDocumentChange& change) override
-    {
-        if (change.kind == DocumentChangeKind::GestureCommitted)
-            labels.push_back(change.label);
-    }
-    std::vector<std::string> labels;
-
-private:
-    CPenDocument& m_doc;
-};
-
 } // namespace
 
 // Mouse events sent to the canvas as the window system delivers them, at layer pixels of an

@@ -16,25 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Every gesture the document closes, by its label.
-class GestureLog : public IDocumentListener {
-public:
-    explicit GestureLog(CPenDocument& doc) : m_doc(doc) { m_doc.AddListener(this); }
-    ~GestureLog() override { m_doc.RemoveListener(this); }
-    void OnDocumentChanged(const CDocumentChange& change) override
-    {
-        if (change.kind == DocumentChangeKind::GestureCommitted)
-            labels.push_back(change.label);
-        if (change.kind == DocumentChangeKind::Contents)
-            contents.push_back(change.index);
-    }
-    std::vector<std::string> labels;
-    std::vector<int> contents;
-
-private:
-    CPenDocument& m_doc;
-};
-
 } // namespace
 
 class DesignCommandTest : public DesignTest {

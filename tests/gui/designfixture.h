@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -11,6 +12,26 @@
 #include "editor/designcanvas.h"
 #include "guifixture.h"
 #include "penfile/linestyle.h"
+#include "penfile/pendocument.h"
+
+// Every gesture the document closes, by its label, and the line styles whose contents changed.
+class GestureLog : public IDocumentListener {
+public:
+    explicit GestureLog(CPenDocument& doc) : m_doc(doc) { m_doc.AddListener(this); }
+    ~GestureLog() override { m_doc.RemoveListener(this); }
+    void OnDocumentChanged(const CDocumentChange& change) override
+    {
+        if (change.kind == DocumentChangeKind::GestureCommitted)
+            labels.push_back(change.label);
+        if (change.kind == DocumentChangeKind::Contents)
+            contents.push_back(change.index);
+    }
+    std::vector<std::string> labels;
+    std::vector<int> contents;
+
+private:
+    CPenDocument& m_doc;
+};
 
 // A design window on line style 0 of a new document, opened through the pen list's Modify.
 class DesignTest : public GuiTest {
