@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
 #include "app/application.h"
 #include "app/doctemplate.h"
 #include "app/linestylelistbox.h"
@@ -282,11 +283,5 @@ BENCHMARK(BM_LayerMoveFeedback)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }

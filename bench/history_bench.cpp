@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
 #include "app/application.h"
 #include "app/doctemplate.h"
 #include "app/linepreviewdock.h"
@@ -143,9 +144,5 @@ BENCHMARK(BM_HistoryOf1000DragSteps)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "benchmain.h"
 #include "penfile/linegallery.h"
 #include "penfile/linepath.h"
 #include "penfile/passcodes.h"
@@ -114,11 +115,5 @@ BENCHMARK(BM_SampleFileAlongStraightOfTheSameLength)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }

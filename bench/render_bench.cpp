@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "benchmain.h"
 #include "largefile.h"
 #include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
@@ -163,11 +164,5 @@ BENCHMARK(BM_PaintBandList200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }
