@@ -268,6 +268,7 @@ void CLayer::ApplyDragChange(bool, bool moveFollowing, int oldX)
     if (moveFollowing) {
         // Outlines follow the vertical offsets too, so a vertical step with Shift rebuilds.
         rebuild();
+        FitRows();
         Select(s);
         RepaintRow();
         m_canvas.UpdateHorizontalExtent();
@@ -277,12 +278,16 @@ void CLayer::ApplyDragChange(bool, bool moveFollowing, int oldX)
         QRegion oldSel;
         SelectionRegion(oldSel);
         rebuild();
-        Select(s);
-        QRegion newSel;
-        SelectionRegion(newSel);
-        QRegion newShape;
-        s->GetShapeAt(newShape, s->GetX(), m_top);
-        m_canvas.InvalidateLayerRgn(*this, newShape.united(oldShape).united(oldSel).united(newSel));
+        if (FitRows()) {
+            RepaintRow();
+        } else {
+            Select(s);
+            QRegion newSel;
+            SelectionRegion(newSel);
+            QRegion newShape;
+            s->GetShapeAt(newShape, s->GetX(), m_top);
+            m_canvas.InvalidateLayerRgn(*this, newShape.united(oldShape).united(oldSel).united(newSel));
+        }
     }
     if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
         m_endMarker->UpdateTailLength();

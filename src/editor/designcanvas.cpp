@@ -594,7 +594,10 @@ void CDesignCanvas::PaintGrid(QPainter& painter, const RECT& bounds, int itemTop
 void CDesignCanvas::DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const
 {
     const CLayer* layer = GetLayer(index);
-    dc.SetClipRegion(clip);
+    // Nothing of an object shows where the layer does not reach.
+    RECT bounds = layer->GetBounds(0);
+    bounds.Offset(0, itemTop);
+    dc.SetClipRegion(clip.intersected(ToQRect(bounds)));
     LayerPaintContext context(dc, itemTop);
     layer->PaintObjects(context);
     dc.Flush();
@@ -647,6 +650,8 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
         }
         if (m_markY >= 0) {
             dc.Flush();
+            // The bar crosses item boundaries: no item's clip holds for it.
+            painter.setClipping(false);
             painter.resetTransform();
             painter.fillRect(MarkRect(m_markY).intersected(area), QColor(255, 255, 255));
         }
