@@ -54,6 +54,9 @@ constexpr CommandInfo kCommands[] = {
     {ID_VIEW_LINE_PREVIEW, "&Line Preview", nullptr},
     {ID_FILE_EXPORT_SAMPLE, "&Export Sample...", nullptr},
     {ID_VIEW_HISTORY, "&History", nullptr},
+    {ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++", nullptr},
+    {ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-", nullptr},
+    {ID_VIEW_ZOOM_ACTUAL, "&Actual Size\tCtrl+0", nullptr},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr},
     {ID_WINDOW_TILE_HORZ, "&Tile", nullptr},
     {ID_WINDOW_ARRANGE, "&Arrange Icons", nullptr},
@@ -128,7 +131,8 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
               {ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S,
                ID_CHECK_STRUCTURE, ID_CONVERT_TICKS, S, ID_NEW_LAYER, MenuItem::kNewObject, S, ID_EDIT_PROPERTY}},
              {"&Objects", {ID_NEXT_OBJECT, ID_PREV_OBJECT}},
-             {"&View", {ID_LINE_COLOR, ID_BACKGROUND_COLOR, S, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY}},
+             {"&View", {ID_LINE_COLOR, ID_BACKGROUND_COLOR, S, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY,
+                        S, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_ACTUAL}},
              {"&Window", {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}},
              {"&Help", {ID_HELP_FINDER, S, ID_APP_ABOUT}},
          }},
@@ -211,6 +215,12 @@ const std::vector<Accelerator>& AcceleratorTable(int tableId)
              {Qt::Key_Tab, None, 0, ID_NEXT_OBJECT},
              {Qt::Key_Tab, Shift, 0, ID_PREV_OBJECT},
              {Qt::Key_F12, Ctrl | Shift | Alt, 0, ID_EDIT_MODIFY},
+             // Ctrl and + whether the keyboard needs Shift for it or has a key of its own.
+             {Qt::Key_Plus, Ctrl, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Plus, Ctrl | Shift, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Equal, Ctrl, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Minus, Ctrl, 0, ID_VIEW_ZOOM_OUT},
+             {Qt::Key_0, Ctrl, 0, ID_VIEW_ZOOM_ACTUAL},
          }},
     };
     static const std::vector<Accelerator> none;

@@ -51,6 +51,7 @@ namespace {
 constexpr int kMessagePaneWidth = 300;
 constexpr int kCursorPaneWidth = 50;
 constexpr int kObjectPaneWidth = 150;
+constexpr int kZoomPaneWidth = 45;
 constexpr int kWindowListSize = 9;
 
 QString Text(int id) { return QString::fromStdString(LoadString(id)); }
@@ -199,6 +200,10 @@ void CMainFrame::CreateStatusBar()
     bar->addWidget(m_messagePane, 0);
     bar->addWidget(m_cursorPane, 0);
     bar->addWidget(m_objectPane, 1);
+    m_zoomPane = MakePane(bar, kZoomPaneWidth);
+    m_zoomPane->setAlignment(Qt::AlignCenter);
+    m_zoomPane->setToolTip(tr("Zoom of the design window"));
+    bar->addPermanentWidget(m_zoomPane, 0);
 }
 
 void CMainFrame::CreateHistoryDock()
@@ -448,6 +453,9 @@ void CMainFrame::UpdatePanes()
     m_cursorPane->setEnabled(cursor.has_value());
     m_objectPane->setText(object.value_or(QString()));
     m_objectPane->setEnabled(object.has_value());
+    const auto zoom = view ? view->PaneText(ID_INDICATOR_ZOOM) : std::nullopt;
+    m_zoomPane->setText(zoom.value_or(QString()));
+    m_zoomPane->setVisible(zoom.has_value());
 }
 
 QString CMainFrame::PaneText(int paneId) const
@@ -456,6 +464,7 @@ QString CMainFrame::PaneText(int paneId) const
     case 0: return m_messagePane->text();
     case ID_INDICATOR_CURSOR: return m_cursorPane->text();
     case ID_INDICATOR_OBJECT: return m_objectPane->text();
+    case ID_INDICATOR_ZOOM: return m_zoomPane->text();
     default: return {};
     }
 }

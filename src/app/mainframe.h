@@ -122,6 +122,7 @@ private:
     QLabel* m_messagePane = nullptr;
     QLabel* m_cursorPane = nullptr;
     QLabel* m_objectPane = nullptr;
+    QLabel* m_zoomPane = nullptr;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_menus;
     int m_menuId = 0;

@@ -1,6 +1,7 @@
 #include "editor/designcanvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -285,6 +286,55 @@ void CDesignCanvas::SetZoom(int zoom)
     viewport()->update();
     emit stateChanged();
 }
+
+void CDesignCanvas::ZoomAbout(int zoom, int index, POINT anchor, QPoint at)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    UpdateScrollBars();
+    SetHorizontalPos(anchor.x - FloorDiv(at.x(), m_zoom));
+    if (GetLayer(index)) {
+        // The item's top as near to where the anchor needs it as whole items allow.
+        const int wanted = FloorDiv(at.y(), m_zoom) - anchor.y;
+        int top = index;
+        int best = std::abs(wanted);
+        for (int t = index - 1, above = 0; t >= 0 && above < wanted; --t) {
+            above += GetItemHeight(t);
+            if (std::abs(wanted - above) < best) {
+                best = std::abs(wanted - above);
+                top = t;
+            }
+        }
+        SetTopIndex(top);
+    }
+    m_paintedTop = GetTopIndex();
+    viewport()->update();
+    emit stateChanged();
+}
+
+void CDesignCanvas::ZoomBy(int steps)
+{
+    const int zoom = std::clamp(m_zoom + steps, kMinZoom, kMaxZoom);
+    const CLayer* layer = CurrentLayer();
+    if (!layer) {
+        SetZoom(zoom);
+        return;
+    }
+    const RECT sel = layer->GetSelRect();
+    const POINT anchor{(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2};
+    // Where the selection is on screen; one out of sight is brought to the middle.
+    QPoint at = LayerToWidget(m_current, anchor);
+    if (!viewport()->rect().contains(at))
+        at = viewport()->rect().center();
+    ZoomAbout(zoom, m_current, anchor, at);
+    EnsureVisible(m_current);
+}
+
+void CDesignCanvas::ZoomToActualSize() { ZoomBy(kMinZoom - m_zoom); }
+
+QString CDesignCanvas::ZoomText() const { return QStringLiteral("%1%").arg(m_zoom * 100); }
 
 int CDesignCanvas::ItemTop(int index) const
 {
@@ -665,19 +715,6 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
 
 void CDesignCanvas::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
-        SetZoom(m_zoom + 1);
-        return;
-    }
-    if (ctrl && event->key() == Qt::Key_Minus) {
-        SetZoom(m_zoom - 1);
-        return;
-    }
-    if (ctrl && event->key() == Qt::Key_0) {
-        SetZoom(kMinZoom);
-        return;
-    }
     // The list's own keys: Up and Down (and the page keys) change the current layer.
     const int count = GetCount();
     if (count > 0 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -703,13 +740,20 @@ void CDesignCanvas::keyPressEvent(QKeyEvent* event)
 void CDesignCanvas::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        const int steps = event->angleDelta().y() / 120;
+        // Whole notches of the wheel; a smooth wheel adds its small steps up to one.
+        m_wheelRest += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+        const int steps = m_wheelRest / 120;
+        m_wheelRest %= 120;
         if (steps != 0) {
             // The layer pixel under the pointer stays under it.
-            const int x = event->position().toPoint().x();
-            const int layerX = FloorDiv(x, m_zoom) + GetHorizontalPos();
-            SetZoom(m_zoom + steps);
-            SetHorizontalPos(layerX - FloorDiv(x, m_zoom));
+            const QPoint at = event->position().toPoint();
+            int index = ItemFromPoint(at);
+            if (index < 0)
+                index = m_current;
+            if (index >= 0)
+                ZoomAbout(m_zoom + steps, index, WidgetToLayer(index, at), at);
+            else
+                SetZoom(m_zoom + steps);
         }
         event->accept();
         return;

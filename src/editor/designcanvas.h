@@ -98,6 +98,14 @@ public:
     // ---- Mapping between widget and layer pixels (the one place the zoom applies) -------
     int Zoom() const { return m_zoom; }
     void SetZoom(int zoom);
+    // Zooms keeping layer point anchor of item index at widget point at, as far as scrolling by
+    // pixels across and by whole items down allows.
+    void ZoomAbout(int zoom, int index, POINT anchor, QPoint at);
+    // The keys and the View menu: about the current layer's selection, which stays in view.
+    void ZoomBy(int steps);
+    void ZoomToActualSize();
+    // "200%" and the like, for the status bar.
+    QString ZoomText() const;
     // Top of item index in layer pixels, counted from the top of the first visible item
     // (negative for items above it).
     int ItemTop(int index) const;
@@ -208,6 +216,7 @@ private:
     int m_current = -1;
     int m_extent = 0;
     int m_zoom = 1;
+    int m_wheelRest = 0;   // eighths of a degree of a Ctrl+wheel not yet a whole notch
     int m_paintedTop = 0;
     bool m_buttonHeld = false;
     bool m_dragGestureOpen = false;

@@ -192,6 +192,8 @@ std::optional<QString> CDesignView::PaneText(int paneId) const
         return m_canvas->CursorPaneText();
     if (paneId == ID_INDICATOR_OBJECT)
         return m_canvas->ObjectPaneText();
+    if (paneId == ID_INDICATOR_ZOOM)
+        return m_canvas->ZoomText();
     return std::nullopt;
 }
 
@@ -241,6 +243,9 @@ std::optional<bool> CDesignView::CommandState(int id) const
     case ID_CHECK_STRUCTURE:
     case ID_CONVERT_TICKS: return m_canvas->IsLayerSelected();
     case ID_EDIT_PASTE: return ClipboardHasRecord(kLinePassFormat);
+    case ID_VIEW_ZOOM_IN: return m_canvas->Zoom() < CDesignCanvas::kMaxZoom;
+    case ID_VIEW_ZOOM_OUT: return m_canvas->Zoom() > CDesignCanvas::kMinZoom;
+    case ID_VIEW_ZOOM_ACTUAL: return m_canvas->Zoom() != CDesignCanvas::kMinZoom;
     case ID_EDIT_PROPERTY:
     case ID_EDIT_MODIFY:
     case ID_NEXT_OBJECT:
@@ -273,6 +278,9 @@ void CDesignView::OnCommand(int id)
     case ID_LINE_COLOR: OnLineColor(); break;
     case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
     case ID_USER_LINE_WIDTH: OnLineWidth(); break;
+    case ID_VIEW_ZOOM_IN: m_canvas->ZoomBy(1); break;
+    case ID_VIEW_ZOOM_OUT: m_canvas->ZoomBy(-1); break;
+    case ID_VIEW_ZOOM_ACTUAL: m_canvas->ZoomToActualSize(); break;
     default: break;
     }
 }
