@@ -9,7 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/propertydialogs.h"
 #include "design/layercanvas.h"
 #include "penfile/pendocument.h"
 #include "platform/geometry.h"
