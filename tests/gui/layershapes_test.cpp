@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "design/layer.h"
 #include "designfixture.h"
 
