@@ -188,6 +188,129 @@ void CDesignCanvas::Reload(const std::vector<bool>& changed, bool freshRows)
         viewport()->update();
 }
 
+namespace {
+
+// How many leading and trailing elements two sequences share (not overlapping).
+template <class Seq>
+std::pair<std::size_t, std::size_t> CommonEnds(const Seq& a, const Seq& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t head = 0;
+    while (head < n && a[head] == b[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    return {head, tail};
+}
+
+} // namespace
+
+void CDesignCanvas::FollowPasses(const std::vector<CLinePass>& before, const std::vector<CLinePass>& after)
+{
+    if (!m_pLineStyle)
+        return;
+    const int oldCount = static_cast<int>(before.size());
+    const int newCount = static_cast<int>(after.size());
+    const auto [head, tail] = CommonEnds(before, after);
+    const int p = static_cast<int>(head);
+    const int q = static_cast<int>(tail);
+    const bool reordered = oldCount == newCount && oldCount - p - q > 1
+        && std::is_permutation(before.begin() + p, before.end() - q, after.begin() + p);
+
+    const int current = m_current;
+    // Each layer's selection by its byte place: a layer that keeps its bytes keeps it, wherever
+    // the layer now stands.
+    std::vector<int> selectedPos;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CLayer* layer = GetLayer(i);
+        selectedPos.push_back(layer->GetSelection() == layer ? -1 : layer->GetSelection()->GetPos());
+    }
+
+    std::vector<bool> changed(after.size(), true);
+    for (std::size_t i = 0; i < changed.size() && i < before.size(); ++i)
+        changed[i] = before[i] != after[i];
+    const bool layout = oldCount != newCount || reordered;
+    Reload(changed, layout);
+    if (layout && static_cast<int>(selectedPos.size()) == oldCount) {
+        for (int j = 0; j < newCount; ++j) {
+            int i = -1;
+            if (j < p)
+                i = j;
+            else if (j >= newCount - q)
+                i = j - (newCount - oldCount);
+            else if (reordered)
+                for (int k = p; k < oldCount - q; ++k)
+                    if (before[static_cast<std::size_t>(k)] == after[static_cast<std::size_t>(j)])
+                        i = k;
+            CLayer* layer = GetLayer(j);
+            if (i < 0 || !layer || before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(j)])
+                continue;
+            CDesignObject* kept = layer;
+            for (CDesignObject* o : layer->GetObjects())
+                if (selectedPos[static_cast<std::size_t>(i)] >= 0 && o->GetPos() == selectedPos[static_cast<std::size_t>(i)])
+                    kept = o;
+            layer->Select(kept);
+        }
+    }
+
+    int target = current;
+    bool givenBack = false;
+    if (newCount > oldCount) {
+        target = p;   // a layer put back (or pasted again): current, the layer itself selected
+        givenBack = true;
+    } else if (newCount < oldCount) {
+        target = std::min(p, newCount - 1);   // where the layers went, as a deletion leaves it
+    } else if (reordered) {
+        // One layer moved: it went to the start of the range if it came from its end.
+        target = after[static_cast<std::size_t>(p)] == before[static_cast<std::size_t>(oldCount - q - 1)] ? p : oldCount - q - 1;
+        givenBack = true;
+    } else if (current < 0 || current >= newCount || !changed[static_cast<std::size_t>(current)]) {
+        // Bytes changed in another layer than the current one: that one is shown.
+        for (int i = 0; i < newCount; ++i)
+            if (changed[static_cast<std::size_t>(i)]) {
+                target = i;
+                break;
+            }
+    }
+    target = std::min(std::max(target, 0), GetCount() - 1);
+    CLayer* shown = GetLayer(target);
+    if (!shown)
+        return;
+    if (givenBack) {
+        shown->Select(shown);
+    } else if (!layout && changed[static_cast<std::size_t>(target)]) {
+        // Within the layer: the last object the step wrote (an object put back, a point added,
+        // a moved mark), else the one before the bytes it took out (as before an insertion).
+        const CLinePass& was = before[static_cast<std::size_t>(target)];
+        const CLinePass& now = after[static_cast<std::size_t>(target)];
+        const int first = static_cast<int>(CommonEnds(was, now).first);
+        const int end = static_cast<int>(now.size() - CommonEnds(was, now).second);
+        CDesignObject* written = nullptr;
+        CDesignObject* previous = nullptr;
+        CDesignObject* next = nullptr;
+        for (CDesignObject* o : shown->GetObjects()) {
+            if (o->GetKind() == DesignKind::Skip || o->GetPos() < 0)
+                continue;
+            if (o->GetPos() < end && o->GetPos() + o->GetByteCount() > first)
+                written = o;
+            else if (o->GetPos() + o->GetByteCount() <= first)
+                previous = o;
+            else if (!next)
+                next = o;
+        }
+        CDesignObject* pick = written ? written : previous ? previous : next;
+        shown->Select(pick ? pick : static_cast<CDesignObject*>(shown));
+    }
+    if (target != m_current) {
+        SetCurSel(target);
+    } else {
+        viewport()->update();
+        emit stateChanged();
+    }
+    EnsureVisible(target);
+}
+
 int CDesignCanvas::GetItemHeight(int index) const
 {
     const CLayer* layer = GetLayer(index);

@@ -84,6 +84,10 @@ public:
     // their passes' own rows, as after passes were added, removed or reordered: a layer then
     // may hold another pass's bytes than before and must not keep that pass's rows.
     void Reload(const std::vector<bool>& changed = {}, bool freshRows = false);
+    // Follows an undo or redo of this line style's passes from before to after: the layers are
+    // read again, the current layer and selection stay where they still are, and what the step
+    // gives back (a layer, an object) becomes current and selected.
+    void FollowPasses(const std::vector<CLinePass>& before, const std::vector<CLinePass>& after);
     // Item height in layer pixels: (top+bottom)*8+14.
     int GetItemHeight(int index) const;
     // The largest layer width; the horizontal scroll range follows it.

@@ -183,14 +183,7 @@ void CDesignView::OnDocumentChanged(const CDocumentChange& change)
     // This window's own edits are on its layers already.
     if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || change.origin == this)
         return;
-    // Only the passes that changed are decoded again and repainted.
-    std::vector<bool> changed(GetLineStyle()->size(), true);
-    for (std::size_t i = 0; i < changed.size() && i < change.before.size() && i < change.after.size(); ++i)
-        changed[i] = change.before[i] != change.after[i];
-    // Passes added, removed or reordered: a layer may now show another pass than before.
-    const bool layout = change.before.size() != change.after.size()
-        || std::is_permutation(change.before.begin(), change.before.end(), change.after.begin());
-    m_canvas->Reload(changed, layout);
+    m_canvas->FollowPasses(change.before, change.after);
     m_sample->update();
     emit commandStateChanged();
 }
