@@ -33,8 +33,9 @@ constexpr CommandInfo kCommands[] = {
     {ID_NEW_LAYER, "&New Layer", "newlayer"},
     {ID_NEW_DRAW, "&Draw\t-", "draw"},
     {ID_NEW_TICK_MARK, "&Tick Mark\t|", "tickmark"},
-    {ID_NEW_ANGLE_TICK_LEFT, "Angle Tick <\t<", "angleleft"},
-    {ID_NEW_ANGLE_TICK_RIGHT, "Angle Tick >\t>", "angleright"},
+    // Beside each angle tick the key that adds it: the keys are crossed with the names.
+    {ID_NEW_ANGLE_TICK_LEFT, "Angle Tick <\t>", "angleleft"},
+    {ID_NEW_ANGLE_TICK_RIGHT, "Angle Tick >\t<", "angleright"},
     {ID_NEW_POLYGON_BEGIN, "Polygon Begin\t;", "polygonbegin"},
     {ID_NEW_POLYGON_TICK, "Polygon Tick\t:", "polygontick"},
     {ID_NEW_POLYLINE_BEGIN, "Polyline Begin\t,", "polylinebegin"},
@@ -204,6 +205,7 @@ const std::vector<Accelerator>& AcceleratorTable(int tableId)
          {
              // The angle-tick keys are crossed with respect to the menu labels; users know them so.
              {0, None, ',', ID_NEW_POLYLINE_BEGIN},
+             {0, None, '.', ID_NEW_POLYLINE_POINT},
              {0, None, '-', ID_NEW_DRAW},
              {0, None, ':', ID_NEW_POLYGON_TICK},
              {0, None, ';', ID_NEW_POLYGON_BEGIN},

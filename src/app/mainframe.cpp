@@ -310,6 +310,7 @@ void CMainFrame::AddChildFrame(CLineFrame* frame)
     connect(frame, &CLineFrame::frameTitleChanged, this, &CMainFrame::UpdateTitle);
     if (CView* view = frame->GetActiveView()) {
         connect(view, &CView::commandStateChanged, this, &CMainFrame::RequestUpdateUI);
+        connect(view, &CView::statusMessage, this, &CMainFrame::ShowStatusMessage);
         if (CViewDocument* doc = view->GetDocument())
             connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::RequestUpdateUI, Qt::UniqueConnection);
     }
@@ -559,6 +560,23 @@ bool CMainFrame::TranslateWindowKey(QKeyEvent* event)
     return false;
 }
 
+bool CMainFrame::ReturnFromDock(QWidget* widget, const QKeyEvent& event)
+{
+    // Esc or F6 in a dock gives the keys back to the active window.
+    const bool key = (event.key() == Qt::Key_Escape || event.key() == Qt::Key_F6)
+        && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!key)
+        return false;
+    bool inDock = false;
+    for (const QWidget* w = widget; w != nullptr && !inDock; w = w->parentWidget())
+        inDock = qobject_cast<const QDockWidget*>(w) != nullptr;
+    CView* view = ActiveView();
+    if (!inDock || !view)
+        return false;
+    view->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 bool CMainFrame::TranslateKey(QKeyEvent* event)
 {
     if (TranslateWindowKey(event))
@@ -570,8 +588,18 @@ bool CMainFrame::TranslateKey(QKeyEvent* event)
     if (!command)
         return false;
     UpdateCommandUI();
-    Command(command);
+    if (!Command(command)) {
+        // A key whose edit cannot happen now says why, when there is something to say.
+        if (const CCommandTarget* target = TargetFor(command))
+            if (const std::string why = target->RefusalText(command); !why.empty())
+                ShowStatusMessage(QString::fromStdString(why));
+    }
     return true;
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text)
+{
+    m_messagePane->setText(text);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -579,6 +607,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && ReturnFromDock(widget, *key))
+            return true;
         if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && !IsDockControlKey(widget, *key)
             && TranslateKey(key))
             return true;

@@ -162,6 +162,13 @@ bool CLayer::CanGrowBy(int n) const
     return m_bytes.size() + static_cast<std::size_t>(n + reserve) <= m_byteLimit;
 }
 
+int CLayer::BytesLeft() const
+{
+    const std::uint8_t code = m_endMarker != nullptr ? m_endMarker->GetCode() : 0;
+    const int reserve = code == PassCode::DrawToEnd || code == PassCode::SkipToEnd ? 1 : 0;
+    return std::max(0, static_cast<int>(m_byteLimit) - static_cast<int>(m_bytes.size()) - reserve);
+}
+
 int CLayer::InsertedByteCount(int code)
 {
     return ::InsertedByteCount(code);

@@ -106,6 +106,10 @@ public:
     // Whether New Object may add an object of kind after the selection: the group and
     // end-marker rules, and room in the pass for all the insert would add.
     bool CanInsert(int kind) const;
+    // The group and end-marker rules of CanInsert alone, without the room in the pass.
+    bool InsertAllowed(int kind) const;
+    // Bytes the pass has left for a growing edit (the end marker's tail byte kept).
+    int BytesLeft() const;
     // Adds an object of code (a Begin with its first point, spaced from a mark before it) after
     // the selection and selects it. Null, with nothing changed, when CanInsert says no.
     CDesignObject* InsertObject(int code);

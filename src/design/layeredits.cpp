@@ -34,6 +34,11 @@ constexpr int kMaxSkip = 255;
 
 bool CLayer::CanInsert(int kind) const
 {
+    return InsertAllowed(kind) && InsertFits(CodeOfKind(kind));
+}
+
+bool CLayer::InsertAllowed(int kind) const
+{
     const int a = m_selection->GetKind();
     const int next = m_selection->GetNext()->GetKind();
     bool allowed = true;
@@ -49,7 +54,7 @@ bool CLayer::CanInsert(int kind) const
         allowed = a == DesignKind::PolylinePoint;
     else
         allowed = FindInsertedCode(CodeOfKind(kind)) != nullptr;
-    return allowed && InsertFits(CodeOfKind(kind));
+    return allowed;
 }
 
 CDesignObject* CLayer::InsertObject(int code)

@@ -596,6 +596,41 @@ void CDesignCanvas::DeleteSelection()
     emit layerChanged();
 }
 
+bool CDesignCanvas::IsObjectSelected() const
+{
+    const CLayer* layer = CurrentLayer();
+    return layer && layer->GetSelection() != layer;
+}
+
+void CDesignCanvas::MoveSelectionBy(int units, bool withFollowing)
+{
+    CLayer* layer = CurrentLayer();
+    if (!IsObjectSelected())
+        return;
+    CDesignObject* s = layer->GetSelection();
+    const std::string name = LoadString(s->GetNameId());
+    std::unique_ptr<CGestureScope> gesture = m_openGesture ? m_openGesture("Move " + name) : nullptr;
+    const int oldX = s->GetX();
+    if (s->MoveBy(units, withFollowing) != 0)
+        layer->ApplyDragChange(false, withFollowing, oldX);
+    else
+        emit refused(QString::fromStdString(FormatString(units > 0 ? Ids::IDS_REFUSED_MOVE_RIGHT : Ids::IDS_REFUSED_MOVE_LEFT, name)));
+}
+
+void CDesignCanvas::MoveCurrentLayer(int by)
+{
+    const int from = m_current;
+    const int to = from + by;
+    if (from < 0 || to < 0 || to >= GetCount() || !m_pLineStyle)
+        return;
+    std::unique_ptr<CGestureScope> gesture = m_openGesture ? m_openGesture("Move Layer") : nullptr;
+    std::unique_ptr<CLayer> layer = TakeLayerItem(from);
+    m_pLineStyle->MovePass(from, to);
+    InsertLayerItem(to, std::move(layer));
+    SetCurSel(to);
+    emit layerChanged();
+}
+
 void CDesignCanvas::SelectNeighbour(bool next)
 {
     if (CLayer* layer = CurrentLayer()) {
@@ -838,6 +873,20 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
 
 void CDesignCanvas::keyPressEvent(QKeyEvent* event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Escape && (m_buttonHeld || DragGestureOpen())) {
+        CancelDragGesture();
+        return;
+    }
+    if (!m_buttonHeld && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && IsObjectSelected()) {
+        MoveSelectionBy(event->key() == Qt::Key_Right ? 1 : -1, modifiers & Qt::ShiftModifier);
+        return;
+    }
+    if (!m_buttonHeld && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && modifiers == Qt::ControlModifier) {
+        MoveCurrentLayer(event->key() == Qt::Key_Down ? 1 : -1);
+        return;
+    }
     // The list's own keys: Up and Down (and the page keys) change the current layer.
     const int count = GetCount();
     if (count > 0 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

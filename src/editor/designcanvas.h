@@ -137,6 +137,12 @@ public:
     // Deletes the selected object, or the layer itself (its pass) when the layer is selected.
     void DeleteSelection();
     void SelectNeighbour(bool next);
+    // Left and Right: the selected object one unit along (with the objects after it), as a drag
+    // step would; one step of the history each. Ctrl+Up and Ctrl+Down: the current layer one
+    // place up or down among the passes.
+    bool IsObjectSelected() const;
+    void MoveSelectionBy(int units, bool withFollowing);
+    void MoveCurrentLayer(int by);
     void EditSelection(bool showSkips);
     // Appends an empty pass with its layer and makes it current; refused when a record could
     // not hold one more pass.
@@ -189,6 +195,8 @@ signals:
     void stateChanged();
     // A double click asks for the property dialog of the selection.
     void editRequested();
+    // An edit the user asked for did not happen: why, for the status bar.
+    void refused(const QString& why);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -231,7 +239,8 @@ private:
     int m_current = -1;
     int m_extent = 0;
     int m_zoom = 1;
-    int m_wheelRest = 0;   // eighths of a degree of a Ctrl+wheel not yet a whole notch
+    int m_wheelRest = 0;
+    bool m_refusalShown = false;   // this drag has said why an edge did not follow   // eighths of a degree of a Ctrl+wheel not yet a whole notch
     int m_paintedTop = 0;
     bool m_buttonHeld = false;
     GestureOpener m_openGesture;

@@ -111,6 +111,7 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     setFocusProxy(m_canvas);
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
+    connect(m_canvas, &CDesignCanvas::refused, this, &CView::statusMessage);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
     // A drag holds its gesture from the press to the release.
     m_canvas->SetGestureOpener([this](const std::string& label) { return OpenGesture(label); });
@@ -212,6 +213,31 @@ std::optional<bool> CDesignView::CommandState(int id) const
     case ID_USER_LINE_WIDTH: return true;
     default: return CView::CommandState(id);
     }
+}
+
+std::string CDesignView::RefusalText(int id) const
+{
+    const NewObjectCommand* c = FindNewObjectCommand(id);
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!c || !layer || m_canvas->CanInsert(c->kind))
+        return {};
+    const std::string name = LoadString(c->nameId);
+    if (!layer->InsertAllowed(c->kind)) {
+        const bool endMarker = c->kind == DesignKind::DrawToEnd || c->kind == DesignKind::SkipToEnd || c->kind == DesignKind::Loop;
+        if (endMarker && layer->GetEndMarker())
+            return FormatString(Ids::IDS_REFUSED_END_MARKER, name);
+        const int kind = layer->GetSelection()->GetKind();
+        const bool polygon = kind == DesignKind::PolygonBegin || kind == DesignKind::PolygonTick;
+        return FormatString(Ids::IDS_REFUSED_IN_GROUP, LoadString(polygon ? Ids::IDS_POLYGON_TICK : Ids::IDS_POLYLINE_POINT));
+    }
+    int needed = CLayer::InsertedByteCount(c->code);
+    if (c->code == PassCode::DrawToEnd || c->code == PassCode::SkipToEnd)
+        ++needed;
+    return QString::fromStdString(LoadString(Ids::IDS_REFUSED_NO_ROOM))
+        .arg(QString::fromStdString(name))
+        .arg(needed)
+        .arg(layer->BytesLeft())
+        .toStdString();
 }
 
 void CDesignView::OnCommand(int id)

@@ -77,6 +77,13 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_PASTE_NOT_LINE_STYLE_TEXT,
          "The text on the clipboard is not a line style in text form.\n%1: %2"},
         {Ids::IDS_PASS_FULL_PANE, " - the pass is full (254 bytes)"},
+        {Ids::IDS_REFUSED_NO_ROOM, "A %1 needs %2 bytes; %3 are left"},
+        {Ids::IDS_REFUSED_END_MARKER, "The layer has its end marker already: a %1 would be a second one"},
+        {Ids::IDS_REFUSED_IN_GROUP, "Only a %1 can be added here, inside its group"},
+        {Ids::IDS_REFUSED_MOVE_RIGHT, "No room after the %1: move what follows first, or hold Shift to move it along"},
+        {Ids::IDS_REFUSED_MOVE_LEFT, "No room before the %1"},
+        {Ids::IDS_REFUSED_DRAG_RIGHT, "No room after the %1: drag with Shift to move what follows along"},
+        {Ids::IDS_REFUSED_DRAG_LEFT, "No room before the %1: it cannot grow to the left"},
         // Status bar panes: their texts only size them
         {32999, "R"},
         {33000, " "},
