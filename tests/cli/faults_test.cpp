@@ -27,6 +27,7 @@ std::vector<std::uint8_t> PenFileOfSize(std::size_t size)
 {
     CPenDocument doc;
     doc.InitNewDocument();
+    CGestureScope build(doc, "Build");
     while (doc.Store().size() + 256 < size) {
         CLineStyle* style = doc.NewLineStyle();
         (*style)[0]->assign(250, 1);

@@ -40,6 +40,7 @@ void PutFile(const std::string& path, const Bytes& bytes)
 void FillDocument(CPenDocument& doc)
 {
     doc.InitNewDocument();
+    CGestureScope build(doc, "Build");
     for (int i = 0; i < 40; ++i) {
         CLineStyle* style = doc.NewLineStyle();
         (*style)[0]->assign(100, 1);
