@@ -12,7 +12,7 @@ void PaintMap(QPainter& painter, const CMapScene& scene, const CMapTransform& vi
     if (area) {
         const PathPoint a = view.ToPixel({area->minX, area->maxY});
         const PathPoint b = view.ToPixel({area->maxX, area->minY});
-        fill &= QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).toAlignedRect();
+        fill = (QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)) & QRectF(fill)).toAlignedRect();
     }
     painter.fillRect(fill, ToQColor(background));
     CPainterDC dc(painter);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "penfile/linepass.h"
 #include "penfile/linepath.h"
+#include "penfile/passcodes.h"
 #include "penfile/linestyle.h"
 #include "penfile/renderer.h"
 #include "platform/dc.h"
@@ -143,13 +145,73 @@ std::string Count(int n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The reach of each line style of a drawing, worked out once per drawing.
+class CReach {
+public:
+    struct Style {
+        double offset = 0;   // the farthest a code draws from the line, in units
+        int ownWidth = 0;    // the widest pen of its own
+        int widthPlus = 0;   // the most it adds to the user width
+    };
+
+    static Style Measure(const CLineStyle& style)
+    {
+        Style s;
+        for (const auto& pass : style) {
+            // Twice the reach, capped: a capped one may reach as far as an offset can.
+            const int extent = pass->GetExtentAndFlags() >> 8;
+            s.offset = std::max(s.offset, extent >= 255 ? 255.0 : extent / 2.0);
+            ForEachCode(*pass, [&](const PassCodeAt& at) {
+                if (!at.complete || at.size < 2)
+                    return;
+                const int operand = (*pass)[at.pos + 1];
+                if (at.code == PassCode::PenWidthOwn || at.code == PassCode::LimitWidthMin)
+                    s.ownWidth = std::max(s.ownWidth, operand);
+                else if (at.code == PassCode::PenWidthUserPlus)
+                    s.widthPlus = std::max(s.widthPlus, operand);
+            });
+        }
+        return s;
+    }
+
+    static double Pixels(const Style* style, int width, int scale)
+    {
+        const int widest = style ? std::max(width + style->widthPlus, style->ownWidth) : width;
+        // An offset point lies as far as twice the offset out at a sharp corner.
+        return ((style ? 2 * style->offset : 0) + std::max(widest, 1) / 2.0 + 2) * std::clamp(scale, 1, kMaxRenderScale);
+    }
+
+    // widest: the widest pen of any feature drawn.
+    CReach(std::span<const std::unique_ptr<CLineStyle>> styles, int scale, int widest) : m_scale(scale)
+    {
+        m_styles.reserve(styles.size());
+        for (const auto& style : styles)
+            m_styles.push_back(style ? Measure(*style) : Style{});
+        for (const Style& s : m_styles)
+            m_max = std::max(m_max, Pixels(&s, widest, scale));
+        m_max = std::max(m_max, Pixels(nullptr, widest, scale));
+    }
+    double Of(const MapPen& pen) const
+    {
+        const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(m_styles.size());
+        return Pixels(inFile ? &m_styles[static_cast<std::size_t>(pen.pattern)] : nullptr, pen.width, m_scale);
+    }
+    // The farthest any feature may draw from its line.
+    double Max() const { return m_max; }
+
+private:
+    std::vector<Style> m_styles;
+    int m_scale;
+    double m_max = 0;
+};
+
 // One feature's drawing: its fill, then each of its lines with the line style of its pen.
 class CFeaturePainter {
 public:
-    CFeaturePainter(CDC* dc, const CMapTransform& view, int scale) : m_dc(dc), m_view(view), m_scale(scale)
+    CFeaturePainter(CDC* dc, const CMapTransform& view, int scale, double reach) : m_dc(dc), m_view(view), m_scale(scale)
     {
         // Lines are cut only far outside the picture, beyond anything a line style can reach.
-        const double margin = (CMapScene::kDrawingReach + 16) * scale;
+        const double margin = reach + 16;
         m_box = {-margin, -margin, view.Width() + margin, view.Height() + margin};
     }
 
@@ -382,9 +444,20 @@ CMapScene::CMapScene(const MapData& data, const std::vector<std::string>& names)
 
 CMapScene::~CMapScene() = default;
 
+int CMapScene::WidestPen(const MapDrawSettings& settings) const
+{
+    if (settings.penForAll)
+        return settings.penForAll->width;
+    return std::max(m_widestPen, settings.defaultPen.width);
+}
+
 void CMapScene::Init(const MapData&, const std::vector<const MapLayer*>& layers)
 {
     m_layers = layers;
+    for (const MapLayer* layer : m_layers)
+        for (const MapFeature& feature : layer->features)
+            if (feature.pen)
+                m_widestPen = std::max(m_widestPen, feature.pen->width);
     for (const MapLayer* layer : m_layers)
         m_indexes.push_back(std::make_unique<CIndex>(*layer));
 }
@@ -424,16 +497,41 @@ std::vector<CMapScene::FeatureRef> CMapScene::FeaturesIn(const MapBounds& area) 
 
 namespace {
 
-// The map area whose features can draw into the picture rectangle (x0, y0)-(x1, y1).
-MapBounds ReachOf(const CMapTransform& view, double x0, double y0, double x1, double y1, int scale)
+// The map area whose features can draw into the picture rectangle (x0, y0)-(x1, y1) when none
+// draws farther than reach pixels from its line.
+MapBounds AreaNear(const CMapTransform& view, double x0, double y0, double x1, double y1, double reach)
 {
-    const double reach = (CMapScene::kDrawingReach + 1.0) * scale;
+    reach += 1;
     const MapPoint a = view.ToMap(x0 - reach, y1 + reach);
     const MapPoint b = view.ToMap(x1 + reach, y0 - reach);
     return MapBounds{a.x, a.y, b.x, b.y};
 }
 
+MapBounds Grown(const MapBounds& b, double by)
+{
+    return MapBounds{b.minX - by, b.minY - by, b.maxX + by, b.maxY + by};
+}
+
+// Whether a feature with those bounds, drawing no farther than reach pixels from its line,
+// may draw into region (whose box is box).
+bool MeetsRegion(const CMapTransform& view, const MapBounds& bounds, double reach, const QRegion& region, const QRect& box)
+{
+    const PathPoint a = view.ToPixel({bounds.minX, bounds.maxY});
+    const PathPoint b = view.ToPixel({bounds.maxX, bounds.minY});
+    // Cut to the region's box first: far off, the feature's box is beyond whole pixels.
+    const QRectF near = QRectF(QPointF(a.x - reach - 1, a.y - reach - 1), QPointF(b.x + reach + 1, b.y + reach + 1)) & QRectF(box);
+    return !near.isEmpty() && region.intersects(near.toAlignedRect());
+}
+
 } // namespace
+
+double CMapScene::ReachOf(const CLineStyle* style, int width, int scale)
+{
+    if (!style)
+        return CReach::Pixels(nullptr, width, scale);
+    const CReach::Style measured = CReach::Measure(*style);
+    return CReach::Pixels(&measured, width, scale);
+}
 
 void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
                      const MapDrawSettings& settings, MapDrawReport* report, const MapBounds* area) const
@@ -441,16 +539,18 @@ void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::un
     if (!dc)
         return;
     const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
-    MapBounds shown = ReachOf(view, 0, 0, view.Width(), view.Height(), scale);
+    const CReach reach(styles, scale, WidestPen(settings));
+    MapBounds shown = AreaNear(view, 0, 0, view.Width(), view.Height(), reach.Max());
     if (area) {
         // The area as given, grown by the reach of a line style.
         const PathPoint a = view.ToPixel({area->minX, area->maxY});
         const PathPoint b = view.ToPixel({area->maxX, area->minY});
-        const MapBounds reach = ReachOf(view, a.x, a.y, b.x, b.y, scale);
-        shown = MapBounds{std::max(shown.minX, reach.minX), std::max(shown.minY, reach.minY),
-                          std::min(shown.maxX, reach.maxX), std::min(shown.maxY, reach.maxY)};
+        const MapBounds near = AreaNear(view, a.x, a.y, b.x, b.y, reach.Max());
+        shown = MapBounds{std::max(shown.minX, near.minX), std::max(shown.minY, near.minY),
+                          std::min(shown.maxX, near.maxX), std::min(shown.maxY, near.maxY)};
     }
-    CFeaturePainter painter(dc, view, scale);
+    const MapBounds picture = view.Extent();
+    CFeaturePainter painter(dc, view, scale, reach.Max());
     for (const FeatureRef ref : FeaturesIn(shown)) {
         const MapFeature& feature = Feature(ref);
         if (feature.kind != MapFeatureKind::Line) {
@@ -459,6 +559,9 @@ void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::un
             continue;
         }
         const MapPen pen = settings.PenOf(feature);
+        // Within the widest reach, but not within its own: it draws nothing on the picture.
+        if (!area && !Grown(feature.bounds, reach.Of(pen) / view.Scale()).Intersects(picture))
+            continue;
         const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(styles.size());
         const CLineStyle* style = inFile ? styles[static_cast<std::size_t>(pen.pattern)].get() : nullptr;
         painter.Draw(feature, pen, style);
@@ -477,23 +580,48 @@ void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::un
                     report->empty++;
 }
 
+void CMapScene::DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
+                       const MapDrawSettings& settings, const QRegion& region) const
+{
+    if (!dc || region.isEmpty())
+        return;
+    const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
+    const QRect box = region.boundingRect();
+    const CReach reach(styles, scale, WidestPen(settings));
+    CFeaturePainter painter(dc, view, scale, reach.Max());
+    for (const FeatureRef ref : FeaturesIn(AreaNear(view, box.left(), box.top(), box.right() + 1.0, box.bottom() + 1.0, reach.Max()))) {
+        const MapFeature& feature = Feature(ref);
+        if (feature.kind != MapFeatureKind::Line)
+            continue;
+        const MapPen pen = settings.PenOf(feature);
+        if (!MeetsRegion(view, feature.bounds, reach.Of(pen), region, box))
+            continue;
+        const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(styles.size());
+        painter.Draw(feature, pen, inFile ? styles[static_cast<std::size_t>(pen.pattern)].get() : nullptr);
+    }
+}
+
 QRegion CMapScene::AreaOfPatterns(const std::set<int>& patterns, const CMapTransform& view,
-                                  const MapDrawSettings& settings) const
+                                  std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings) const
 {
     if (patterns.empty())
         return {};
     const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
     // Tiles of the picture, so that a thousand features make a region of a few bands.
-    constexpr int kTile = 32;
+    constexpr int kTile = 16;
     const int cols = (view.Width() + kTile - 1) / kTile;
     const int rows = (view.Height() + kTile - 1) / kTile;
     std::vector<std::uint8_t> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-    const double reach = (kDrawingReach + 1.0) * scale;
+    const CReach reaches(styles, scale, WidestPen(settings));
     bool any = false;
-    for (const FeatureRef ref : FeaturesIn(ReachOf(view, 0, 0, view.Width(), view.Height(), scale))) {
+    for (const FeatureRef ref : FeaturesIn(AreaNear(view, 0, 0, view.Width(), view.Height(), reaches.Max()))) {
         const MapFeature& feature = Feature(ref);
-        if (feature.kind != MapFeatureKind::Line || !patterns.count(settings.PenOf(feature).pattern))
+        if (feature.kind != MapFeatureKind::Line)
             continue;
+        const MapPen pen = settings.PenOf(feature);
+        if (!patterns.count(pen.pattern))
+            continue;
+        const double reach = reaches.Of(pen) + 1;
         const PathPoint a = view.ToPixel({feature.bounds.minX, feature.bounds.maxY});
         const PathPoint b = view.ToPixel({feature.bounds.maxX, feature.bounds.minY});
         const int c0 = static_cast<int>(std::clamp(std::floor((a.x - reach) / kTile), 0.0, double(cols - 1)));

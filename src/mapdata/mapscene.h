@@ -82,20 +82,27 @@ public:
     void Draw(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
               const MapDrawSettings& settings, MapDrawReport* report = nullptr, const MapBounds* area = nullptr) const;
 
+    // Draws, in drawing order, only the features that may draw into region (picture pixels of
+    // the view), for a redraw of part of a kept picture that the caller clips to region.
+    void DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
+                const MapDrawSettings& settings, const QRegion& region) const;
+
     // The picture pixels the features drawn with one of patterns may cover in the view.
     QRegion AreaOfPatterns(const std::set<int>& patterns, const CMapTransform& view,
-                           const MapDrawSettings& settings) const;
+                           std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings) const;
 
     // The topmost feature drawn within tolerance picture pixels of picture position (x, y).
     std::optional<FeatureRef> FeatureAt(const CMapTransform& view, double x, double y, double tolerance) const;
 
-    // How far beyond its line a line style may draw, in pixels at scale 1: the offsets of its
-    // codes and half the widest pen.
-    static constexpr int kDrawingReach = 128 + kMaxMapPenWidth / 2 + 2;
+    // How far beyond its line (in picture pixels) a feature drawn with style (none: a solid line)
+    // at width and scale may draw: its offsets, twice that at sharp corners, and half its widest pen.
+    static double ReachOf(const CLineStyle* style, int width, int scale);
 
 private:
     class CIndex;
     void Init(const MapData& data, const std::vector<const MapLayer*>& layers);
+    int WidestPen(const MapDrawSettings& settings) const;
+    int m_widestPen = 0;
     std::vector<const MapLayer*> m_layers;
     std::vector<std::unique_ptr<CIndex>> m_indexes;
 };

@@ -363,13 +363,14 @@ TEST(MapScene, AZoomedViewDrawsOnlyWhatShows)
     for (const auto& [pattern, n] : some.drawn)
         drawnSome += n;
     EXPECT_EQ(drawnAll, 5000);
-    // Drawn: the features within a line style's reach of the picture, no others.
-    MapBounds reach = zoomed.Extent();
-    const double margin = (CMapScene::kDrawingReach + 1.0) / zoomed.Scale();
-    reach = {reach.minX - margin, reach.minY - margin, reach.maxX + margin, reach.maxY + margin};
+    // Drawn: the features within their line style's reach of the picture, no others.
+    const MapBounds shown = zoomed.Extent();
     int near = 0;
-    for (const MapFeature& f : data.layers[0].features)
-        near += f.bounds.Intersects(reach) ? 1 : 0;
+    for (const MapFeature& f : data.layers[0].features) {
+        const double margin = CMapScene::ReachOf(styles[static_cast<std::size_t>(f.pen->pattern)].get(), 1, 1) / zoomed.Scale();
+        near += MapBounds{f.bounds.minX - margin, f.bounds.minY - margin, f.bounds.maxX + margin, f.bounds.maxY + margin}
+                        .Intersects(shown) ? 1 : 0;
+    }
     EXPECT_EQ(drawnSome, near);
     EXPECT_GT(drawnSome, 0);
     EXPECT_LT(drawnSome, 500);
@@ -421,18 +422,24 @@ TEST(MapScene, AreaOfPatternsCoversTheirFeaturesOnly)
     data.layers.push_back(layer);
     const CMapScene scene(data);
     const CMapTransform view = CMapTransform::Fit({0, 0, 1000, 1000}, 2000, 2000);
-    const QRegion five = scene.AreaOfPatterns({5}, view, {});
-    const QRegion six = scene.AreaOfPatterns({6}, view, {});
+    const Styles styles = MapTestStyles(10);
+    const QRegion five = scene.AreaOfPatterns({5}, view, styles, {});
+    const QRegion six = scene.AreaOfPatterns({6}, view, styles, {});
     // Pattern 5 lies at the bottom left, 6 at the top right, each with its reach around it.
+    const int reach = static_cast<int>(CMapScene::ReachOf(styles[5].get(), 1, 1));
+    EXPECT_GT(reach, 8);   // line style 5 has a polygon 4 units above and below
     EXPECT_TRUE(five.contains(QPoint(10, 1990)));
-    EXPECT_TRUE(five.contains(QPoint(20 + CMapScene::kDrawingReach - 40, 1990 - CMapScene::kDrawingReach + 40)));
+    EXPECT_TRUE(five.contains(QPoint(20 + reach - 1, 1980 - reach + 1)));
     EXPECT_FALSE(five.contains(QPoint(1000, 1000)));
+    EXPECT_FALSE(five.contains(QPoint(20 + reach + 40, 1980 - reach - 40)));
     EXPECT_TRUE(six.contains(QPoint(1990, 10)));
     EXPECT_FALSE(six.contains(QPoint(10, 1990)));
-    EXPECT_TRUE(scene.AreaOfPatterns({7}, view, {}).isEmpty());
+    EXPECT_TRUE(scene.AreaOfPatterns({7}, view, styles, {}).isEmpty());
     MapDrawSettings all;
-    all.patternForAll = 7;
-    EXPECT_TRUE((scene.AreaOfPatterns({7}, view, all) ^ (five | six)).isEmpty());
+    all.patternForAll = 5;
+    const QRegion both = scene.AreaOfPatterns({5}, view, styles, all);
+    EXPECT_TRUE(both.contains(QPoint(1990, 10)) && both.contains(QPoint(10, 1990)));
+    EXPECT_FALSE(both.contains(QPoint(1000, 1000)));
 }
 
 TEST_F(MapDrawing, FeatureAtFindsTheTopmostLineOrRegionUnderThePoint)
