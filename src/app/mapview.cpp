@@ -200,15 +200,33 @@ void CMapView::RedrawNow()
     }
     if (m_dirty.isEmpty())
         return;
-    {
+    const CViewDocument* doc = GetDocument();
+    if (m_dirty == QRegion(m_cache.rect())) {
         QPainter painter(&m_cache);
-        painter.setClipRegion(m_dirty);
-        painter.fillRect(m_dirty.boundingRect(), ToQColor(m_background));
-        if (const CViewDocument* doc = GetDocument()) {
+        painter.fillRect(m_cache.rect(), ToQColor(m_background));
+        if (doc) {
             CPainterDC dc(painter);
             dc.SetLineBatching(true);
             m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
         }
+    } else {
+        // A painter clipped to a region of many pieces is slow; the features that meet the region
+        // are drawn whole on a scratch picture instead, and only the region is copied over.
+        if (m_scratch.size() != m_cache.size())
+            m_scratch = QImage(m_cache.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&m_scratch);
+            painter.fillRect(m_dirty.boundingRect(), ToQColor(m_background));
+            if (doc) {
+                CPainterDC dc(painter);
+                dc.SetLineBatching(true);
+                m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
+            }
+        }
+        QPainter painter(&m_cache);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : m_dirty)
+            painter.drawImage(r.topLeft(), m_scratch, r);
     }
     m_lastRedrawn = m_dirty;
     m_dirty = QRegion();

@@ -100,6 +100,7 @@ private:
     MapDrawSettings m_settings;
     COLORREF m_background = RGB(255, 255, 255);
     QImage m_cache;
+    QImage m_scratch;   // where a part of the picture is redrawn before it is copied in
     QRegion m_dirty;
     QRegion m_lastRedrawn;
     int m_redraws = 0;

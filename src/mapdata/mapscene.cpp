@@ -223,7 +223,7 @@ public:
             m_points.clear();
             for (const MapPoint& p : part.points)
                 m_points.push_back(RendererPoint(m_view, p));
-            if (PathLength(m_points, part.ring) > kMaxPathLength && OutsideBox(m_points, m_box)) {
+            if (OutsideBox(m_points, m_box) && PathLength(m_points, part.ring) > kMaxPathLength) {
                 for (const auto& piece : ClipPolyline(m_points, part.ring, m_box))
                     Line(piece, false, pen, style);
             } else {
@@ -512,15 +512,57 @@ MapBounds Grown(const MapBounds& b, double by)
     return MapBounds{b.minX - by, b.minY - by, b.maxX + by, b.maxY + by};
 }
 
+// A region as tiles, with a table of sums so that whether a rectangle meets it costs four
+// look-ups, whatever the number of the region's rectangles.
+class CTileMask {
+public:
+    explicit CTileMask(const QRegion& region) : m_box(region.boundingRect())
+    {
+        m_cols = (m_box.width() + kTile - 1) / kTile;
+        m_rows = (m_box.height() + kTile - 1) / kTile;
+        std::vector<std::uint8_t> marked(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), 0);
+        for (const QRect& r : region) {
+            const int c0 = (r.left() - m_box.left()) / kTile, c1 = (r.right() - m_box.left()) / kTile;
+            const int r0 = (r.top() - m_box.top()) / kTile, r1 = (r.bottom() - m_box.top()) / kTile;
+            for (int row = r0; row <= r1; ++row)
+                std::fill_n(marked.begin() + static_cast<std::ptrdiff_t>(row) * m_cols + c0, c1 - c0 + 1, 1);
+        }
+        m_sums.assign(static_cast<std::size_t>(m_cols + 1) * static_cast<std::size_t>(m_rows + 1), 0);
+        for (int row = 0; row < m_rows; ++row)
+            for (int col = 0; col < m_cols; ++col)
+                Sum(row + 1, col + 1) = marked[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols)
+                                               + static_cast<std::size_t>(col)]
+                                        + Sum(row, col + 1) + Sum(row + 1, col) - Sum(row, col);
+    }
+
+    // Whether the picture rectangle (x0, y0)-(x1, y1) meets a tile of the region.
+    bool Meets(double x0, double y0, double x1, double y1) const
+    {
+        if (x1 < m_box.left() || y1 < m_box.top() || x0 > m_box.right() + 1 || y0 > m_box.bottom() + 1)
+            return false;
+        const auto col = [&](double x) { return static_cast<int>(std::clamp(std::floor((x - m_box.left()) / kTile), 0.0, double(m_cols - 1))); };
+        const auto row = [&](double y) { return static_cast<int>(std::clamp(std::floor((y - m_box.top()) / kTile), 0.0, double(m_rows - 1))); };
+        const int c0 = col(x0), c1 = col(x1), r0 = row(y0), r1 = row(y1);
+        return Sum(r1 + 1, c1 + 1) - Sum(r0, c1 + 1) - Sum(r1 + 1, c0) + Sum(r0, c0) > 0;
+    }
+
+private:
+    static constexpr int kTile = 8;
+    int& Sum(int row, int col) { return m_sums[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols + 1) + static_cast<std::size_t>(col)]; }
+    int Sum(int row, int col) const { return m_sums[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols + 1) + static_cast<std::size_t>(col)]; }
+
+    QRect m_box;
+    int m_cols = 0, m_rows = 0;
+    std::vector<int> m_sums;
+};
+
 // Whether a feature with those bounds, drawing no farther than reach pixels from its line,
-// may draw into region (whose box is box).
-bool MeetsRegion(const CMapTransform& view, const MapBounds& bounds, double reach, const QRegion& region, const QRect& box)
+// may draw into the region of mask.
+bool MeetsRegion(const CMapTransform& view, const MapBounds& bounds, double reach, const CTileMask& mask)
 {
     const PathPoint a = view.ToPixel({bounds.minX, bounds.maxY});
     const PathPoint b = view.ToPixel({bounds.maxX, bounds.minY});
-    // Cut to the region's box first: far off, the feature's box is beyond whole pixels.
-    const QRectF near = QRectF(QPointF(a.x - reach - 1, a.y - reach - 1), QPointF(b.x + reach + 1, b.y + reach + 1)) & QRectF(box);
-    return !near.isEmpty() && region.intersects(near.toAlignedRect());
+    return mask.Meets(a.x - reach - 1, a.y - reach - 1, b.x + reach + 1, b.y + reach + 1);
 }
 
 } // namespace
@@ -588,13 +630,14 @@ void CMapScene::DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::
     const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
     const QRect box = region.boundingRect();
     const CReach reach(styles, scale, WidestPen(settings));
+    const CTileMask mask(region);
     CFeaturePainter painter(dc, view, scale, reach.Max());
     for (const FeatureRef ref : FeaturesIn(AreaNear(view, box.left(), box.top(), box.right() + 1.0, box.bottom() + 1.0, reach.Max()))) {
         const MapFeature& feature = Feature(ref);
         if (feature.kind != MapFeatureKind::Line)
             continue;
         const MapPen pen = settings.PenOf(feature);
-        if (!MeetsRegion(view, feature.bounds, reach.Of(pen), region, box))
+        if (!MeetsRegion(view, feature.bounds, reach.Of(pen), mask))
             continue;
         const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(styles.size());
         painter.Draw(feature, pen, inFile ? styles[static_cast<std::size_t>(pen.pattern)].get() : nullptr);
