@@ -19,8 +19,6 @@ CVurErDoc::CVurErDoc(CVurErDocTemplate* docTemplate) : m_template(docTemplate) {
 bool CVurErDoc::OnNewDocument()
 {
     InitNewDocument();
-    History().Clear();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -41,8 +39,6 @@ bool CVurErDoc::OnOpenDocument(const QString& path)
     if (!Succeeded(ReadPenFile(path.toStdString(), *this)))
         return false;
     SetPathName(QFileInfo(path).absoluteFilePath());
-    History().Clear();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -51,7 +47,6 @@ bool CVurErDoc::OnSaveDocument(const QString& path)
     if (!Succeeded(WritePenFile(path.toStdString(), *this)))
         return false;
     History().MarkSaved();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -91,6 +86,13 @@ void CVurErDoc::OnDocumentChanged(const CDocumentChange& change)
     if (change.kind == DocumentChangeKind::Removed)
         CloseDesignWindow(change.style);
     CViewDocument::OnDocumentChanged(change);
+}
+
+void CVurErDoc::CloseDiscarding()
+{
+    m_askOnClose = false;
+    if (CLineFrame* frame = PenListFrame())
+        frame->close();
 }
 
 void CVurErDoc::OpenDesignWindow(int index)
@@ -148,7 +150,7 @@ bool CVurErDoc::CanCloseFrame(CLineFrame* frame)
     // A design window's edits are already in the line style; a map window edits nothing.
     if (frame->IsDesignWindow() || qobject_cast<const CMapView*>(frame->GetActiveView()))
         return true;
-    if (!SaveModified())
+    if (m_askOnClose && !SaveModified())
         return false;
     CloseAllDesignWindows();
     CloseMapWindows(*this);
@@ -196,7 +198,6 @@ void CVurErDoc::OnConvertTicks()
         ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
         return;
     }
-    UpdateAllViews(nullptr, Hint::kAll);
     ShowMessage(LoadString(Ids::IDS_DONE), MessageKind::Information);
 }
 
@@ -213,9 +214,10 @@ void CVurErDoc::OnCheckStructure()
     {
         CGestureScope gesture(*this, "Check Structure");
         outcome = CheckDocumentStructure(*this, confirm, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+        // OK is a change of the document even when nothing could be repaired.
+        if (outcome == CheckOutcome::Repaired)
+            gesture.KeepAsStep();
     }
     if (outcome == CheckOutcome::NoFindings)
         ShowMessage(LoadString(Ids::IDS_CHECK_NO_ERRORS), MessageKind::Information);
-    else if (outcome == CheckOutcome::Repaired)
-        UpdateAllViews(nullptr, Hint::kAll);   // the list's samples follow the repaired bytes
 }

@@ -1,5 +1,5 @@
 // The layers of the program include one way only: platform <- penfile <- design <- check <-
-// editor (with the check's dialogs) <- app; the QGIS export stands beside the check, on the
+// editor (with the check's results dialog) <- app; the QGIS export stands beside the check, on the
 // pass bytes alone; the command-line tool uses the core alone, and the core knows no widgets.
 
 #include <filesystem>
