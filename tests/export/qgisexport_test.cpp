@@ -8,6 +8,7 @@
 #include "penfile/linestyle.h"
 #include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
+#include "randomsteps.h"
 
 namespace {
 
@@ -392,11 +393,7 @@ TEST(QgisStyleFile, NamesAndTagsFromTheFile)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomStyles = 60;   // every step is many times dearer under the sanitizers
-#else
-constexpr int kRandomStyles = 300;
-#endif
+const int kRandomStyles = RandomStepCount(300, 60);
 
 TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
 {

@@ -108,6 +108,8 @@ struct SaveFault {
     std::size_t shortWriteBytes;
     const char* reason;
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.name; }
 
 class SaveFaults : public testing::TestWithParam<SaveFault> {};
 
