@@ -44,7 +44,12 @@ bool CLineStylesApp::InitInstance(const QStringList& arguments)
     connect(m_template, &CVurErDocTemplate::recentFileUsed, this, &CLineStylesApp::AddRecentFile);
     connect(m_template, &CVurErDocTemplate::documentsChanged, m_mainFrame.get(), &CMainFrame::RequestUpdateUI);
     connect(m_mainFrame.get(), &CMainFrame::filesDropped, this, &CLineStylesApp::OpenFiles);
-    m_mainFrame->SetCloseHandler([this] { return CloseAll(); });
+    m_mainFrame->SetCloseHandler([this] {
+        if (!CloseAll())
+            return false;
+        m_mainFrame->SaveLayout(m_options.settingsPath);
+        return true;
+    });
     m_mainFrame->SetRecentFiles(m_recentFiles.Files());
 
     // Without a file the program starts with no document at all.
@@ -54,6 +59,7 @@ bool CLineStylesApp::InitInstance(const QStringList& arguments)
         if (!OpenDocumentFile(argument))
             return false;
     }
+    m_mainFrame->RestoreLayout(m_options.settingsPath);
     if (m_options.showMainWindow)
         m_mainFrame->show();
     m_mainFrame->UpdateCommandUI();

@@ -133,8 +133,8 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
         {IDR_DESIGN,
          {
              {"&File",
-              {ID_FILE_NEW, ID_FILE_OPEN, S, ID_FILE_OPEN_MAP_DATA, S, ID_FILE_EXPORT_SAMPLE, S, MenuItem::kRecentFiles, S,
-               ID_APP_EXIT}},
+              {ID_FILE_NEW, ID_FILE_OPEN, S, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, S, ID_FILE_OPEN_MAP_DATA, S,
+               ID_FILE_EXPORT_SAMPLE, ID_FILE_EXPORT_QGIS, S, MenuItem::kRecentFiles, S, ID_APP_EXIT}},
              {"&Edit",
               {ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S,
                ID_CHECK_STRUCTURE, ID_CONVERT_TICKS, S, ID_NEW_LAYER, MenuItem::kNewObject, S, ID_EDIT_PROPERTY}},

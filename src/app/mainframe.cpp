@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -30,6 +31,7 @@
 #include <QWhatsThis>
 
 #include "app/commands.h"
+#include "app/recentfilelist.h"
 #include "app/linepreviewdock.h"
 #include "app/mapview.h"
 #include "app/vurerview.h"
@@ -125,7 +127,39 @@ CMainFrame::CMainFrame(CCommandTarget* application, QWidget* parent)
     ShowMenu(IDR_MAINFRAME);
     qApp->installEventFilter(this);
     UpdateCommandUI();
-    resize(1000, 700);
+    FitFirstSize();
+}
+
+void CMainFrame::FitFirstSize()
+{
+    // A good size for the editor, but never more than the screen has room for (its scale
+    // factor included).
+    QSize wanted(1000, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(wanted);
+}
+
+namespace {
+const QString kLayoutSection = QStringLiteral("Main Window");
+}
+
+void CMainFrame::RestoreLayout(const QString& settingsPath)
+{
+    const QByteArray geometry = QByteArray::fromBase64(ReadProfileValue(settingsPath, kLayoutSection, QStringLiteral("Geometry")).toLatin1());
+    const QByteArray state = QByteArray::fromBase64(ReadProfileValue(settingsPath, kLayoutSection, QStringLiteral("Docks")).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (!state.isEmpty())
+        restoreState(state);
+    RequestUpdateUI();
+}
+
+void CMainFrame::SaveLayout(const QString& settingsPath) const
+{
+    WriteProfileSection(settingsPath, kLayoutSection,
+                        {{QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64())},
+                         {QStringLiteral("Docks"), QString::fromLatin1(saveState().toBase64())}});
 }
 
 CMainFrame::~CMainFrame()
@@ -312,8 +346,11 @@ void CMainFrame::AddChildFrame(CLineFrame* frame)
     if (CView* view = frame->GetActiveView()) {
         connect(view, &CView::commandStateChanged, this, &CMainFrame::RequestUpdateUI);
         connect(view, &CView::statusMessage, this, &CMainFrame::ShowStatusMessage);
+        connect(view, &CView::contextMenuWanted, this, &CMainFrame::ShowContextMenu);
         if (CViewDocument* doc = view->GetDocument())
             connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::RequestUpdateUI, Qt::UniqueConnection);
+        if (CViewDocument* doc = view->GetDocument())
+            connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::UpdateTitle, Qt::UniqueConnection);
     }
     frame->setWindowIcon(QIcon(frame->MenuId() == IDR_DESIGN ? QStringLiteral(":/icons/design.svg")
                                                              : QStringLiteral(":/icons/document.svg")));
@@ -378,9 +415,10 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 void CMainFrame::UpdateTitle()
 {
     const CViewDocument* doc = ActiveDocument();
-    const QString title = doc ? AppTitle() + QStringLiteral(" - ") + doc->GetTitle() : AppTitle();
+    const QString title = doc ? AppTitle() + QStringLiteral(" - ") + doc->GetTitle() + QStringLiteral("[*]") : AppTitle();
     if (windowTitle() != title)
         setWindowTitle(title);
+    setWindowModified(doc && doc->IsModified());
 }
 
 CCommandTarget* CMainFrame::TargetFor(int id) const
@@ -489,6 +527,11 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_VIEW_HISTORY:
     case ID_CONTEXT_HELP: return true;
     case ID_FILE_EXPORT_SAMPLE: return ActiveView() != nullptr;
+    // A design window exports its document as the pen list does.
+    case ID_FILE_EXPORT_QGIS: {
+        const CView* list = PenListOfActiveDocument();
+        return list ? list->CommandState(id) : std::nullopt;
+    }
     case ID_VIEW_MAP_ONE_STYLE: return UseLineStyleForAllState(ActiveView()).value_or(false);
     // Not in the middle of a gesture (a drag still held): its bytes are not a step yet.
     case ID_EDIT_UNDO: return m_undoGroup->canUndo() && !GestureOpen();
@@ -498,6 +541,17 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_WINDOW_ARRANGE: return !m_mdiArea->subWindowList().isEmpty();
     default: return std::nullopt;
     }
+}
+
+CView* CMainFrame::PenListOfActiveDocument() const
+{
+    const CViewDocument* doc = ActiveDocument();
+    if (!doc)
+        return nullptr;
+    for (CView* view : doc->Views())
+        if (qobject_cast<CVurErView*>(view))
+            return view;
+    return nullptr;
 }
 
 bool CMainFrame::GestureOpen() const
@@ -513,6 +567,10 @@ void CMainFrame::OnCommand(int id)
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
     case ID_VIEW_LINE_PREVIEW: m_preview->setVisible(!m_preview->isVisibleTo(this)); break;
     case ID_FILE_EXPORT_SAMPLE: OnExportSample(); break;
+    case ID_FILE_EXPORT_QGIS:
+        if (CView* list = PenListOfActiveDocument())
+            list->OnCommand(id);
+        break;
     case ID_VIEW_MAP_ONE_STYLE: UseLineStyleForAll(ActiveView()); break;
     case ID_VIEW_HISTORY: m_historyDock->setVisible(!m_historyDock->isVisibleTo(this)); break;
     case ID_EDIT_UNDO: m_undoGroup->undo(); break;
@@ -601,6 +659,25 @@ bool CMainFrame::TranslateKey(QKeyEvent* event)
                 ShowStatusMessage(QString::fromStdString(why));
     }
     return true;
+}
+
+QMenu* CMainFrame::BuildContextMenu()
+{
+    // The design canvas's: what to add, the pass clipboard, Delete and Properties.
+    UpdateCommandUI();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FillMenu(menu->addMenu(QString::fromLatin1(kNewObjectPopupTitle)), NewObjectPopupItems());
+    menu->addSeparator();
+    FillMenu(menu, {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, MenuItem::kSeparator, ID_EDIT_DELETE, MenuItem::kSeparator,
+                    ID_EDIT_PROPERTY});
+    return menu;
+}
+
+void CMainFrame::ShowContextMenu(const QPoint& global)
+{
+    m_contextMenu = BuildContextMenu();
+    m_contextMenu->popup(global);
 }
 
 void CMainFrame::ShowStatusMessage(const QString& text)

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QStringList>
 
 #include "app/exportsampledlg.h"
@@ -62,6 +64,10 @@ public:
     QString PaneText(int paneId) const;
     // Says in the message pane what was refused and why, until the next prompt.
     void ShowStatusMessage(const QString& text);
+    // The context menu of a design window's canvas; the one last shown (tests).
+    void ShowContextMenu(const QPoint& global);
+    QMenu* BuildContextMenu();
+    QMenu* ContextMenu() const { return m_contextMenu; }
 
     void SetRecentFiles(const QStringList& files);
 
@@ -69,6 +75,11 @@ public:
     void SetCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
 
     void ArrangeIcons();
+
+    // The window's size and place and its docks' visibility and places, kept in the program's
+    // INI file between runs. Without a saved layout the window fits the screen's free area.
+    void RestoreLayout(const QString& settingsPath);
+    void SaveLayout(const QString& settingsPath) const;
 
     CLinePreviewDock* LinePreview() const { return m_preview; }
 
@@ -99,11 +110,13 @@ protected:
 
 private:
     void CreateActions();
+    void FitFirstSize();
     void CreateToolBar();
     void CreateStatusBar();
     void CreateHistoryDock();
     void UpdateUndoTexts();
     bool GestureOpen() const;
+    CView* PenListOfActiveDocument() const;
     void PlaceChildFrame(CLineFrame* frame);
     void ShowMenu(int menuId);
     void FillMenu(QMenu* menu, const std::vector<int>& items);
@@ -126,6 +139,7 @@ private:
     QLabel* m_cursorPane = nullptr;
     QLabel* m_objectPane = nullptr;
     QLabel* m_zoomPane = nullptr;
+    QPointer<QMenu> m_contextMenu;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_menus;
     int m_menuId = 0;

@@ -19,7 +19,7 @@ struct IniLines {
     qsizetype sectionEnd = -1;     // the first line after the section
 };
 
-IniLines ReadIni(const QString& path)
+IniLines ReadIni(const QString& path, const QString& wanted = kSection)
 {
     IniLines ini;
     QFile file(path);
@@ -36,7 +36,7 @@ IniLines ReadIni(const QString& path)
             continue;
         if (ini.sectionBegin >= 0 && ini.sectionEnd < 0)
             ini.sectionEnd = i;
-        if (line.mid(1, line.size() - 2).trimmed().compare(kSection, Qt::CaseInsensitive) == 0 && ini.sectionBegin < 0)
+        if (line.mid(1, line.size() - 2).trimmed().compare(wanted, Qt::CaseInsensitive) == 0 && ini.sectionBegin < 0)
             ini.sectionBegin = i + 1;
     }
     if (ini.sectionBegin >= 0 && ini.sectionEnd < 0)
@@ -44,7 +44,51 @@ IniLines ReadIni(const QString& path)
     return ini;
 }
 
+void WriteIni(const QString& path, const IniLines& ini)
+{
+    const QByteArray text = (ini.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // Settings are a convenience: a profile that cannot be written is left as it was.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteFileAtomically(path.toStdString(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())));
+}
+
 } // namespace
+
+QString ReadProfileValue(const QString& path, const QString& section, const QString& key)
+{
+    if (path.isEmpty())
+        return {};
+    const IniLines ini = ReadIni(path, section);
+    for (qsizetype i = ini.sectionBegin; i >= 0 && i < ini.sectionEnd; ++i) {
+        const QString& line = ini.lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+void WriteProfileSection(const QString& path, const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    if (path.isEmpty())
+        return;
+    IniLines ini = ReadIni(path, section);
+    QStringList lines;
+    for (const auto& [key, value] : values)
+        lines << key + QLatin1Char('=') + value;
+    if (ini.sectionBegin < 0) {
+        if (!ini.lines.isEmpty())
+            ini.lines << QString();
+        ini.lines << QLatin1Char('[') + section + QLatin1Char(']') << lines;
+    } else {
+        const QStringList tail = ini.lines.mid(ini.sectionEnd);
+        ini.lines = ini.lines.mid(0, ini.sectionBegin) + lines;
+        if (!tail.isEmpty())
+            ini.lines << QString() << tail;
+    }
+    WriteIni(path, ini);
+}
 
 CRecentFileList::CRecentFileList(QString settingsPath, int size) : m_settingsPath(std::move(settingsPath)), m_size(size) {}
 
@@ -116,9 +160,5 @@ void CRecentFileList::Save() const
         if (!tail.isEmpty())
             ini.lines << QString() << tail;
     }
-    const QByteArray text = (ini.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    // The list is a convenience: a profile that cannot be written is left as it was.
-    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
-    WriteFileAtomically(m_settingsPath.toStdString(),
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())));
+    WriteIni(m_settingsPath, ini);
 }

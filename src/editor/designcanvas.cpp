@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -931,6 +932,22 @@ void CDesignCanvas::keyPressEvent(QKeyEvent* event)
         }
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CDesignCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click acts where it is, as a left click would select there first.
+    if (event->reason() == QContextMenuEvent::Mouse && !m_buttonHeld) {
+        const int index = ItemFromPoint(event->pos());
+        if (index >= 0) {
+            SetCurSel(index);
+            const POINT p = WidgetToLayer(index, event->pos());
+            if (m_dragMode == 0)
+                CurrentLayer()->HandleClick(0, p.x, p.y);
+        }
+    }
+    emit contextMenuWanted(event->globalPos());
+    event->accept();
 }
 
 void CDesignCanvas::wheelEvent(QWheelEvent* event)

@@ -198,6 +198,7 @@ signals:
     void editRequested();
     // An edit the user asked for did not happen: why, for the status bar.
     void refused(const QString& why);
+    void contextMenuWanted(const QPoint& global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -205,6 +206,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

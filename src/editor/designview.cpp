@@ -112,6 +112,7 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
     connect(m_canvas, &CDesignCanvas::refused, this, &CView::statusMessage);
+    connect(m_canvas, &CDesignCanvas::contextMenuWanted, this, &CView::contextMenuWanted);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
     // A drag holds its gesture from the press to the release.
     m_canvas->SetGestureOpener([this](const std::string& label) { return OpenGesture(label); });

@@ -12,8 +12,10 @@ CLineFrame::CLineFrame(CView* view, int menuId, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
     setFocusProxy(view);
-    if (CViewDocument* doc = view->GetDocument())
+    if (CViewDocument* doc = view->GetDocument()) {
         connect(doc, &CViewDocument::titleChanged, this, [this] { OnUpdateFrameTitle(true); });
+        connect(doc, &CViewDocument::modifiedChanged, this, [this] { OnUpdateFrameTitle(true); });
+    }
     OnUpdateFrameTitle(true);
 }
 
@@ -34,12 +36,18 @@ void CLineFrame::OnUpdateFrameTitle(bool)
     if (!doc)
         return;
     QString title = doc->GetTitle();
+    // The unsaved mark of the document's own windows, Qt's way: "[*]" shows as "*" while the
+    // document differs from its file.
+    const QString mark = QStringLiteral("[*]");
     if (const auto* design = qobject_cast<const CDesignView*>(m_view))
-        title += QStringLiteral(", line %1").arg(doc->IndexOfLineStyle(design->GetLineStyle()));
+        title += QStringLiteral(", line %1").arg(doc->IndexOfLineStyle(design->GetLineStyle())) + mark;
     else if (const std::optional<QString> own = m_view->FrameTitle())
         title = *own;
+    else
+        title += mark;
     if (windowTitle() != title)
         setWindowTitle(title);
+    setWindowModified(doc->IsModified());
 }
 
 CLineFrame* CLineFrame::FrameOf(const QWidget* view)

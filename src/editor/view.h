@@ -56,6 +56,8 @@ signals:
     void commandStateChanged();
     // An edit the user asked for did not happen: why, for the status bar.
     void statusMessage(const QString& text);
+    // The context menu of the window's content, at a global point.
+    void contextMenuWanted(const QPoint& global);
 
 private:
     friend class CViewDocument;

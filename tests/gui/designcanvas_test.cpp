@@ -46,7 +46,7 @@ TEST_F(DesignTest, NewWindowShowsEveryPassWithItsOwnSettings)
     EXPECT_EQ(Design()->Sample()->geometry(), QRect(0, 0, Design()->width(), 37));
     EXPECT_EQ(canvas->geometry(), QRect(0, 37, Design()->width(), Design()->height() - 37));
     // The window title names the line style.
-    EXPECT_TRUE(Frame()->ActiveFrame()->windowTitle().endsWith(QStringLiteral(", line 0")));
+    EXPECT_TRUE(Frame()->ActiveFrame()->windowTitle().endsWith(QStringLiteral(", line 0[*]")));
     // The sample strip is the renderer's picture of the whole line style.
     const QImage strip = Design()->Sample()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage expected = RenderSampleImage(*Style(), SampleStripSettings{}, QSize(strip.width() - 2, 35));

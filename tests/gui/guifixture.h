@@ -29,6 +29,8 @@ protected:
         m_app = std::make_unique<CLineStylesApp>(AppOptions{m_dir.filePath(QStringLiteral("velmora.ini")), true});
         ASSERT_TRUE(m_app->InitInstance({}));
         m_app->DocTemplate()->SetFileNamePrompt([this](bool, const QString&) { return m_nextFileName; });
+        // One size whatever screen the tests run on (the first size follows the screen).
+        m_app->MainFrame()->resize(1000, 700);
         QApplication::processEvents();
     }
 

@@ -178,17 +178,17 @@ TEST_F(PenListHistoryTest, DesignWindowsAreRetitledWhenAnUndoRenumbers)
     ASSERT_TRUE(Run(ID_EDIT_MODIFY));
     CLineFrame* design = Frame()->ActiveFrame();
     ASSERT_TRUE(design->IsDesignWindow());
-    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3"));
+    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3[*]"));
     ActivatePenList(doc);
     List()->SetCurSel(0);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
-    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 2"));
+    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 2[*]"));
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3"));
+    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3[*]"));
     DragCell(3, 0);
-    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 1"));
+    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 1[*]"));
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3"));
+    EXPECT_EQ(design->windowTitle(), QStringLiteral("styles.pen, line 3[*]"));
     EXPECT_EQ(WindowCount(), 2);
 }
 

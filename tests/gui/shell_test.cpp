@@ -48,17 +48,17 @@ TEST_F(GuiTest, StartsWithoutDocumentAndNamesNewOnesInTurn)
     EXPECT_EQ(List()->GetCount(), 3);
     EXPECT_EQ(List()->GetCurSel(), 0);
     EXPECT_FALSE(PenList()->GetDocument()->IsModified());
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo1"));
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit) - Mapinfo1"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo1[*]"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Velmora (32-bit) - Mapinfo1[*]"));
 
     // Saved untouched: the three line styles in 26 bytes; Save asks for a name first.
     m_nextFileName = TempPath("new.pen");
     ASSERT_TRUE(Run(ID_FILE_SAVE));
     EXPECT_EQ(ReadAll(m_nextFileName).size(), 26);
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("new.pen"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("new.pen[*]"));
 
     ASSERT_TRUE(Run(ID_FILE_NEW));
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo2"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("Mapinfo2[*]"));
     EXPECT_EQ(WindowCount(), 2);
 }
 
@@ -110,7 +110,7 @@ TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
 {
     CVurErDoc* doc = m_app->OpenDocumentFile(kSample);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen[*]"));
     EXPECT_EQ(List()->GetCount(), doc->LineStyleCount());
     EXPECT_TRUE(m_sink.messages.empty());
 
@@ -121,7 +121,7 @@ TEST_F(GuiTest, OpenSaveRoundTripKeepsBytesAndRemembersTheFile)
     m_nextFileName = TempPath("copy.pen");
     ASSERT_TRUE(Run(ID_FILE_SAVE_AS));
     EXPECT_EQ(ReadAll(m_nextFileName), ReadAll(kSample));
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("copy.pen"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("copy.pen[*]"));
 
     // Edit; a save that fails says why and keeps the document as it was.
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
@@ -229,7 +229,7 @@ TEST_F(GuiTest, MenusFollowTheKindOfTheActiveWindow)
     CLineFrame* designFrame = Frame()->ActiveFrame();
     ASSERT_TRUE(designFrame->IsDesignWindow());
     EXPECT_EQ(Frame()->MenuTitles(), design);
-    EXPECT_EQ(designFrame->windowTitle(), QStringLiteral("Mapinfo1, line 2"));
+    EXPECT_EQ(designFrame->windowTitle(), QStringLiteral("Mapinfo1, line 2[*]"));
 
     Frame()->MdiArea()->setActiveSubWindow(penListFrame);
     QApplication::processEvents();
@@ -265,19 +265,19 @@ TEST_F(GuiTest, DesignWindowsAreRetitledAndClosedWithTheirLineStyle)
     CLineFrame* five = doc->FindDesignFrame(doc->LineStyleAt(5));
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(Frame()->ActiveFrame(), five);
-    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 5"));
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 5[*]"));
 
     activatePenList();
     List()->SetCurSel(2);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
-    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 4"));
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 4[*]"));
 
     // Deleting a line style closes its design window first.
     List()->SetCurSel(2);   // the former line style 3
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     EXPECT_EQ(WindowCount(), 3);
     EXPECT_EQ(doc->FindDesignFrame(doc->LineStyleAt(3)), five);
-    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 3"));
+    EXPECT_EQ(five->windowTitle(), QStringLiteral("Mapinfo1, line 3[*]"));
 }
 
 TEST_F(GuiTest, PenListCommandsAreGesturesAndRestoresCloseDesignWindowsToo)
@@ -384,7 +384,7 @@ TEST_F(GuiTest, FileNamedAtStartOrDroppedOpensWithItsPenList)
     // Straight to the window: without a drag in progress the application would not deliver it.
     static_cast<QObject*>(Frame())->event(&drop);
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen"));
+    EXPECT_EQ(Frame()->ActiveFrame()->windowTitle(), QStringLiteral("sample.pen[*]"));
 }
 
 TEST(RecentFileList, KeepsTheRestOfTheProfile)
