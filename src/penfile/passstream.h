@@ -1,12 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <vector>
 
 #include "penfile/passcodes.h"
 
@@ -213,8 +213,6 @@ private:
             m_events.Vertex(op, m_x, false);
             return;
         }
-        if (m_points.size() < count)
-            m_points.resize(count);
         m_count = count;
         m_index = 0;
         m_polygon = polygon;
@@ -255,8 +253,9 @@ private:
     std::size_t m_loopStart = 0;
     PenState m_pen;
     FillState m_fill;
-    // The group being built; the buffer lives for the whole walk and only grows.
-    std::vector<PassPoint> m_points;
+    // The group being built, in room for the largest (255 ticks); every point is written before
+    // the group is handed on, so it needs no clearing.
+    std::array<PassPoint, 2 * 255 + 2> m_points;
     std::size_t m_count = 0;   // 0: no group open
     std::size_t m_index = 0;
     bool m_polygon = false;
