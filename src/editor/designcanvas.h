@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
 #include <QImage>
 
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/propertydialogs.h"
 #include "design/layercanvas.h"
+#include "penfile/pendocument.h"
 #include "platform/geometry.h"
 
 class CLayer;
@@ -137,6 +140,18 @@ public:
     // Repaints everything after a change of the drawing settings.
     void SettingsChanged();
 
+    // ---- The gesture of a drag: opened at a press that may change bytes, held to the release ----
+    // Opens a gesture of the document named label (null: edits are not the document's).
+    using GestureOpener = std::function<std::unique_ptr<CGestureScope>(const std::string& label)>;
+    void SetGestureOpener(GestureOpener opener) { m_openGesture = std::move(opener); }
+    bool DragGestureOpen() const { return m_dragGesture != nullptr; }
+    // Commits the drag's gesture (the release, a release lost to another window, the window
+    // closing or leaving its document).
+    void EndDragGesture();
+    // Ends the drag's gesture putting back the bytes the drag changed: no step remains, and the
+    // layers follow the bytes (the view reloads them from the restoring notice).
+    void CancelDragGesture();
+
     // ---- ILayerCanvas ---------------------------------------------------------------------
     COLORREF GetLineColor() const override { return m_lineColor; }
     int GetLineWidth() const override { return m_lineWidth; }
@@ -162,9 +177,6 @@ signals:
     void stateChanged();
     // A double click asks for the property dialog of the selection.
     void editRequested();
-    // A press that may change bytes until its release: one gesture, named label.
-    void dragStarted(const QString& label);
-    void dragFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -193,7 +205,6 @@ private:
     QRect MarkRect(int markY) const;
     void SetMark(int markY);
     void StartDragGesture();
-    void EndDragGesture();
 
     void DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const;
     void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const;
@@ -210,7 +221,8 @@ private:
     int m_zoom = 1;
     int m_paintedTop = 0;
     bool m_buttonHeld = false;
-    bool m_dragGestureOpen = false;
+    GestureOpener m_openGesture;
+    std::unique_ptr<CGestureScope> m_dragGesture;
     mutable CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

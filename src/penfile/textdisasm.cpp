@@ -94,3 +94,10 @@ std::string LineStyleToText(const CLineStyle& style, int number)
     AppendStyle(out, style, number);
     return out;
 }
+
+std::string LinePassToText(const CLinePass& pass)
+{
+    std::string out;
+    AppendPass(out, pass);
+    return out;
+}

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "randompass.h"
 #include "designfixture.h"
@@ -164,7 +164,7 @@ TEST_F(CanvasMouseTest, HandleDragsStepInWholeUnitsAtEveryZoom)
             SCOPED_TRACE(std::string(c.what) + " at zoom " + std::to_string(zoom));
             OpenDesign({CLinePass(c.pass.begin(), c.pass.end())});
             Canvas()->SetZoom(zoom);
-            Doc()->SetModifiedFlag(false);
+            Doc()->History().MarkSaved();
             // The first object is selected by a click on its first unit.
             SelectByClick(0, POINT{7, 35});
             ASSERT_NE(Layer(0)->GetSelection(), Layer(0));
@@ -209,7 +209,7 @@ TEST_F(CanvasMouseTest, ADragIsOneGestureFromPressToRelease)
 TEST_F(CanvasMouseTest, TheLayersOwnEdgesChangeRowsOrTheTrailingGap)
 {
     OpenDesign({CLinePass{2, 5}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     ASSERT_EQ(Layer(0)->GetSelection(), Layer(0));
     // The bottom edge: rows below the line, shown only; the pass stays, the document too.
     Drag(At(0, SelBottomEdge()), At(0, SelBottomEdge()) + QPoint(0, 8));
@@ -246,7 +246,7 @@ TEST_F(CanvasMouseTest, LayerMoveShowsTheBarAndMovesThePassOnRelease)
         Frame()->ActiveFrame()->resize(700, 900);
         QApplication::processEvents();
         Canvas()->SetZoom(zoom);
-        Doc()->SetModifiedFlag(false);
+        Doc()->History().MarkSaved();
         GestureLog log(*Doc());
         const POINT emptyGrid{15, 20};
         const int item2 = Canvas()->GetItemHeight(2);
@@ -296,7 +296,7 @@ TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenDesign(passes);
-        Doc()->SetModifiedFlag(false);
+        Doc()->History().MarkSaved();
         SelectByClick(1, POINT{15, 20});
         ASSERT_EQ(Canvas()->GetCurSel(), 1);
         const int height = Canvas()->GetItemHeight(c.item);
@@ -440,4 +440,57 @@ TEST_F(CanvasMouseTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
     EXPECT_EQ(log.labels, std::vector<std::string>{"Resize Draw"});
     const CLinePass& pass = *doc->LineStyleAt(0)->at(0);
     EXPECT_EQ(Bytes(pass.begin(), pass.end()), (Bytes{2, 6, 3, 2}));
+}
+
+TEST_F(CanvasMouseTest, ACancelledDragPutsTheBytesBackAndLeavesNoStep)
+{
+    const CLinePass original{2, 5, 3, 9, 2, 2};
+    OpenDesign({original});
+    CVurErDoc* doc = Doc();
+    GestureLog log(*doc);
+    SelectByClick(0, POINT{7, 35});
+    const QPoint from = At(0, SelRightEdge());
+    Hover(from);
+    Press(from);
+    for (int step = 1; step <= 3; ++step)
+        MoveHeld(from + QPoint(8 * step, 0));
+    ASSERT_EQ(PassBytes(), (Bytes{2, 8, 3, 6, 2, 2}));
+    // Modified at once, before the release makes the step.
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(Canvas()->DragGestureOpen());
+
+    Canvas()->CancelDragGesture();
+    EXPECT_EQ(Pass(0), original);
+    EXPECT_FALSE(Canvas()->DragGestureOpen());
+    EXPECT_FALSE(doc->InGesture());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->History().Stack()->count(), 0);
+    EXPECT_TRUE(log.labels.empty());
+    // The layer shows the bytes put back, as a fresh decode would.
+    EXPECT_EQ(Layer(0)->GetBytes(), original);
+    EXPECT_EQ(LayerInvariants::CheckAll(*Layer(0)), "");
+    // What the button does until its release changes nothing.
+    MoveHeld(from + QPoint(40, 0));
+    Release(from + QPoint(40, 0));
+    EXPECT_EQ(Pass(0), original);
+    EXPECT_EQ(doc->History().Stack()->count(), 0);
+    EXPECT_FALSE(doc->IsModified());
+
+    // The next drag is a step as ever.
+    Hover(from);
+    Press(from);
+    MoveHeld(from + QPoint(8, 0));
+    Release(from + QPoint(8, 0));
+    EXPECT_EQ(log.labels, std::vector<std::string>{"Resize Draw"});
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// A design window's edit outside any gesture would slip past the history: it stops there.
+TEST_F(CanvasMouseTest, AnEditWithoutAGestureStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OpenDesign({CLinePass{2, 40, 3, 60}});
+    CLayer* layer = Layer(0);
+    EXPECT_DEATH(layer->ApplyLayerProperties(-1, 40, layer->GetTop(), layer->GetBottom()),
+                 "a document changes only inside a gesture");
 }

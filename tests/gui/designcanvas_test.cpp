@@ -101,6 +101,7 @@ TEST_F(DesignTest, ExtentFollowsTheLongestLayer)
     EXPECT_EQ(Canvas()->GetHorizontalExtent(), 814);
     // Shortening it to 40 through the layer's length (its trailing gap) shrinks the extent.
     CLayer* layer = Layer(0);
+    CGestureScope edit(*Doc(), "Layer Properties", Design()->GetLineStyle(), Design());
     layer->ApplyLayerProperties(-1, 40, layer->GetTop(), layer->GetBottom());
     EXPECT_EQ(Pass(0), (CLinePass{2, 40}));
     EXPECT_EQ(Canvas()->GetHorizontalExtent(), 334);
@@ -262,7 +263,7 @@ TEST_F(DesignTest, StatusPanesShowTheSelectionAndThePointer)
 TEST_F(DesignTest, ColoursChangeThisWindowOnlyAndMarkNothing)
 {
     OpenDesign({CLinePass{2, 5, 3, 2}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     struct Chooser {
         Chooser(std::optional<COLORREF> answer) { CDesignView::SetColorChooser([answer](COLORREF) { return answer; }); }
         ~Chooser() { CDesignView::SetColorChooser({}); }

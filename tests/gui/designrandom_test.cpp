@@ -9,30 +9,20 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "randompass.h"
 #include "designfixture.h"
 #include "editor/designview.h"
 #include "penfile/samplepainter.h"
+#include "randomsteps.h"
 
 using namespace Cmd;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultSteps = 1000;   // every step is many times dearer under the sanitizers
-#else
-constexpr int kDefaultSteps = 20000;
-#endif
-
 // VELMORA_DESIGN_STEPS sets the number of steps, for longer runs.
-int StepCount()
-{
-    const char* env = std::getenv("VELMORA_DESIGN_STEPS");
-    const int n = env != nullptr ? std::atoi(env) : 0;
-    return n > 0 ? n : kDefaultSteps;
-}
+int StepCount() { return RandomStepCount(20000, 1000, "VELMORA_DESIGN_STEPS"); }
 
 constexpr int kNewObjectIds[] = {ID_NEW_DRAW, ID_NEW_TICK_MARK, ID_NEW_ANGLE_TICK_LEFT, ID_NEW_ANGLE_TICK_RIGHT,
                                  ID_NEW_POLYGON_BEGIN, ID_NEW_POLYGON_TICK, ID_NEW_POLYLINE_BEGIN,
