@@ -86,7 +86,9 @@ public:
 
     // The line runs from 0 to end; the pass must outlive the walk.
     CPassWalk(std::span<const std::uint8_t> pass, double end, Events& events)
-        : m_pass(pass), m_end(end), m_events(events)
+        : m_pass(pass),
+          m_end(end),
+          m_events(events)
     {
     }
 

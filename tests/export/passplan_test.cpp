@@ -31,7 +31,8 @@ struct Mark {
     bool operator==(const Mark&) const = default;
     bool operator<(const Mark& o) const
     {
-        return std::tie(at, kind, above, below, direction, points) < std::tie(o.at, o.kind, o.above, o.below, o.direction, o.points);
+        return std::tie(at, kind, above, below, direction, points)
+            < std::tie(o.at, o.kind, o.above, o.below, o.direction, o.points);
     }
 };
 
@@ -96,9 +97,15 @@ class CCollect : public PassStreamEvents {
 public:
     Drawing drawing;
 
-    void Piece(const PassOp&, double from, double to) { drawing.stretches[Key(m_pen)].emplace_back(int(from), int(to)); }
+    void Piece(const PassOp&, double from, double to)
+    {
+        drawing.stretches[Key(m_pen)].emplace_back(int(from), int(to));
+    }
     void Tick(const PassOp& op, double at) { Add(at, MarkKind::Tick, op.above, op.below, 1, {}); }
-    void AngleTick(const PassOp& op, double at, int direction) { Add(at, MarkKind::AngleTick, op.above, op.below, direction, {}); }
+    void AngleTick(const PassOp& op, double at, int direction)
+    {
+        Add(at, MarkKind::AngleTick, op.above, op.below, direction, {});
+    }
     void Pen(const PassOp&, const PenState& pen) { m_pen = pen; }
     void Brush(const PassOp&, const FillState& fill) { m_fill = fill; }
     void Polygon(const PassGroup& g) { Group(g, MarkKind::Polygon); }
@@ -163,7 +170,7 @@ void ExpectSame(const Drawing& plan, const Drawing& stream)
     EXPECT_EQ(plan.stretches, stream.stretches);
 }
 
-} // namespace
+}   // namespace
 
 TEST(PassPlan, LaidOutAlongALineIsTheStreamOfTheSampleFile)
 {

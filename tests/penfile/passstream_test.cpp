@@ -43,7 +43,10 @@ int Pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 class CExpectedCalls : public PassStreamEvents {
 public:
     CExpectedCalls(const ILinePath& path, int scale, COLORREF userColor, int userWidth)
-        : m_path(path), m_scale(scale), m_userColor(userColor), m_userWidth(userWidth)
+        : m_path(path),
+          m_scale(scale),
+          m_userColor(userColor),
+          m_userWidth(userWidth)
     {
     }
 
@@ -198,7 +201,7 @@ const std::vector<Bytes> kOddPasses = {
 
 const std::vector<int> kLengths = {1, 2, 7, 23, 50, 64, 99, 160, 333};
 
-} // namespace
+}   // namespace
 
 TEST(PassStream, IsWhatTheRendererDrawsAlongTheStraightLine)
 {
@@ -208,8 +211,9 @@ TEST(PassStream, IsWhatTheRendererDrawsAlongTheStraightLine)
     for (const Bytes& pass : passes) {
         for (const int length : kLengths) {
             for (const int userWidth : {1, 3}) {
-                SCOPED_TRACE(testing::Message() << "pass of " << pass.size() << " bytes [" << (pass.empty() ? 0 : pass[0])
-                                                << "...], length " << length << ", user width " << userWidth);
+                SCOPED_TRACE(testing::Message()
+                             << "pass of " << pass.size() << " bytes [" << (pass.empty() ? 0 : pass[0])
+                             << "...], length " << length << ", user width " << userWidth);
                 CLineStyle style;
                 style.AddPass(CLinePass(pass.begin(), pass.end()));
                 CRecordingDC dc;
@@ -236,8 +240,8 @@ TEST(PassStream, IsWhatTheRendererDrawsAlongABentPath)
         const CPolylinePath path(points, false);
         for (const int scale : {1, 3}) {
             for (const Bytes& pass : passes) {
-                SCOPED_TRACE(testing::Message() << "pass of " << pass.size() << " bytes, length " << length
-                                                << ", scale " << scale);
+                SCOPED_TRACE(testing::Message()
+                             << "pass of " << pass.size() << " bytes, length " << length << ", scale " << scale);
                 CLineStyle style;
                 style.AddPass(CLinePass(pass.begin(), pass.end()));
                 CRecordingDC dc;
