@@ -90,8 +90,8 @@ void CLineSampleWnd::paintEvent(QPaintEvent*)
     SampleStripSettings settings;
     settings.bkColor = m_bkColor;
     if (m_pColorWidth) {
-        settings.lineColor = m_pColorWidth->m_lineColor;
-        settings.lineWidth = m_pColorWidth->m_lineWidth;
+        settings.lineColor = m_pColorWidth->GetLineColor();
+        settings.lineWidth = m_pColorWidth->GetLineWidth();
     }
     const QSize client(width() - 2, height() - 2);
     if (!client.isEmpty())
@@ -104,10 +104,10 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     : CView(document, parent), m_sample(new CLineSampleWnd(this)), m_canvas(new CDesignCanvas(this))
 {
     CLineStyle* style = document ? document->m_pStyleToOpen : nullptr;
-    m_canvas->m_pLineStyle = style;
+    m_canvas->SetLineStyle(style);
     m_sample->m_pLineStyle = style;
     m_sample->m_pColorWidth = m_canvas;
-    m_sample->m_bkColor = m_canvas->m_bkColor;
+    m_sample->m_bkColor = m_canvas->GetBkColor();
     setFocusProxy(m_canvas);
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
@@ -149,7 +149,7 @@ void CDesignView::resizeEvent(QResizeEvent*)
 
 ShownSample CDesignView::GetShownSample() const
 {
-    return {GetLineStyle(), m_canvas->m_lineColor, m_canvas->m_bkColor};
+    return {GetLineStyle(), m_canvas->GetLineColor(), m_canvas->GetBkColor()};
 }
 
 void CDesignView::OnLayerChanged()
@@ -276,32 +276,29 @@ void CDesignView::SetColorChooser(ColorChooser chooser) { InstalledChooser() = s
 
 void CDesignView::OnLineColor()
 {
-    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_lineColor, this);
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->GetLineColor(), this);
     if (!chosen)
         return;
-    m_canvas->m_lineColor = *chosen;
-    m_canvas->SettingsChanged();
+    m_canvas->SetLineColor(*chosen);
     m_sample->update();
 }
 
 void CDesignView::OnBackgroundColor()
 {
-    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_bkColor, this);
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->GetBkColor(), this);
     if (!chosen)
         return;
-    m_canvas->m_bkColor = *chosen;
-    m_sample->m_bkColor = m_canvas->m_bkColor;
-    m_canvas->viewport()->update();
+    m_canvas->SetBkColor(*chosen);
+    m_sample->m_bkColor = *chosen;
     m_sample->update();
 }
 
 void CDesignView::OnLineWidth()
 {
     CLineWidthDlg dialog(this);
-    dialog.m_width = m_canvas->m_lineWidth;
+    dialog.m_width = m_canvas->GetLineWidth();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_canvas->m_lineWidth = dialog.m_width;
-    m_canvas->SettingsChanged();
+    m_canvas->SetLineWidth(dialog.m_width);
     m_sample->update();
 }

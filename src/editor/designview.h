@@ -44,7 +44,7 @@ public:
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
     ~CDesignView() override;
 
-    CLineStyle* GetLineStyle() const { return m_canvas->m_pLineStyle; }
+    CLineStyle* GetLineStyle() const { return m_canvas->GetLineStyle(); }
     CDesignCanvas* Canvas() const { return m_canvas; }
     CLineSampleWnd* Sample() const { return m_sample; }
     ShownSample GetShownSample() const override;

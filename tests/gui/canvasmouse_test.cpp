@@ -90,7 +90,7 @@ TEST_F(CanvasMouseTest, HoverShowsTheGridPositionAndBlanksItOverAHandle)
     for (const Case& c : cases) {
         Hover(At(1, c.layer));
         EXPECT_EQ(Canvas()->CursorPaneText(), QString::fromLatin1(c.pane)) << c.layer.x << "," << c.layer.y;
-        EXPECT_EQ(Canvas()->m_dragMode, 0);
+        EXPECT_EQ(Canvas()->GetDragMode(), 0);
     }
     // Over the margin of a layer that is not current: blank, as below the last layer.
     Hover(At(1, POINT{1, 20}));
@@ -102,7 +102,7 @@ TEST_F(CanvasMouseTest, HoverShowsTheGridPositionAndBlanksItOverAHandle)
     SelectByClick(0, POINT{20, 35});
     ASSERT_EQ(Layer(0)->GetSelection()->GetKind(), DesignKind::Draw);
     Hover(At(0, SelRightEdge()));
-    EXPECT_EQ(Canvas()->m_dragMode, HitPart::RightEdge);
+    EXPECT_EQ(Canvas()->GetDragMode(), HitPart::RightEdge);
     EXPECT_EQ(Viewport()->cursor().shape(), Qt::SizeHorCursor);
     EXPECT_FALSE(Canvas()->CursorPaneText());
     Hover(At(0, SelCentre()));
@@ -253,22 +253,22 @@ TEST_F(CanvasMouseTest, LayerMoveShowsTheBarAndMovesThePassOnRelease)
         // Over the lower half of the third layer: the bar between the third and the fourth.
         Hover(At(0, emptyGrid));
         Press(At(0, emptyGrid));
-        EXPECT_EQ(Canvas()->m_reorderState, 1);
+        EXPECT_EQ(Canvas()->GetReorderState(), 1);
         MoveHeld(At(2, POINT{15, item2 - 10}));
-        EXPECT_EQ(Canvas()->m_dragMode, kDragModeLayerMove);
+        EXPECT_EQ(Canvas()->GetDragMode(), kDragModeLayerMove);
         EXPECT_EQ(Viewport()->cursor().shape(), TableCursor(CursorEntry::kDrag).shape());
-        EXPECT_EQ(Canvas()->m_markY, Canvas()->ItemTop(3));
-        EXPECT_EQ(Canvas()->m_dropIndex, 3);
+        EXPECT_EQ(Canvas()->GetMarkY(), Canvas()->ItemTop(3));
+        EXPECT_EQ(Canvas()->GetDropIndex(), 3);
         const int barY = (Canvas()->ItemTop(3) + 1) * zoom;
         const QImage screen = Screen();
         EXPECT_EQ(screen.pixel(100, barY), qRgb(255, 255, 255));
-        EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->m_bkColor).rgb());
+        EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->GetBkColor()).rgb());
         Release(At(2, POINT{15, item2 - 10}));
         EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 2}, {2, 3}, {2, 1}, {2, 4}}));
         EXPECT_EQ(Canvas()->GetCurSel(), 2);
         EXPECT_EQ(Layer(2)->GetBytes(), (Bytes{2, 1}));
-        EXPECT_EQ(Canvas()->m_markY, -1);
-        EXPECT_EQ(Canvas()->m_dragMode, 0);
+        EXPECT_EQ(Canvas()->GetMarkY(), -1);
+        EXPECT_EQ(Canvas()->GetDragMode(), 0);
         EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
         EXPECT_TRUE(Doc()->IsModified());
         EXPECT_EQ(log.labels, std::vector<std::string>{"Move Layer"});
@@ -306,7 +306,7 @@ TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)
         Hover(At(1, POINT{15, 20}));
         Press(At(1, POINT{15, 20}));
         MoveHeld(to);
-        EXPECT_EQ(Canvas()->m_markY, -1);
+        EXPECT_EQ(Canvas()->GetMarkY(), -1);
         Release(to);
         EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 1}, {2, 2}, {2, 3}}));
         EXPECT_EQ(Canvas()->GetCurSel(), 1);
@@ -319,28 +319,28 @@ TEST_F(CanvasMouseTest, OnlyAPressWithTheLayerSelectedAndMoreLayersArmsAMove)
     OpenDesign({CLinePass{2, 5, 3, 3}, CLinePass{2, 2}});
     // Pressed and released without moving: nothing stays armed.
     Click(At(0, POINT{70, 20}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     // A later handle drag moves the object, not the layer.
     SelectByClick(0, POINT{7, 35});
     Drag(At(0, SelCentre()), At(0, SelCentre()) + QPoint(8, 0));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{3, 1, 2, 5, 3, 2}, {2, 2}}));
-    EXPECT_EQ(Canvas()->m_dragMode, HitPart::Inside);
+    EXPECT_EQ(Canvas()->GetDragMode(), HitPart::Inside);
     // A press that selects an object arms nothing either.
     Hover(At(0, POINT{70, 20}));
     Press(At(0, POINT{70, 20}));
     Release(At(0, POINT{70, 20}));
     Hover(At(0, POINT{20, 35}));
     Press(At(0, POINT{20, 35}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     Release(At(0, POINT{20, 35}));
 
     // With one layer a press on its grid never starts a move.
     OpenDesign({CLinePass{2, 5}});
     Hover(At(0, POINT{60, 20}));
     Press(At(0, POINT{60, 20}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     MoveHeld(At(0, POINT{60, 70}));
-    EXPECT_NE(Canvas()->m_dragMode, kDragModeLayerMove);
+    EXPECT_NE(Canvas()->GetDragMode(), kDragModeLayerMove);
     Release(At(0, POINT{60, 70}));
     EXPECT_EQ(PassBytes(), (Bytes{2, 5}));
 }

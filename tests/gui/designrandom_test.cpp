@@ -112,7 +112,7 @@ protected:
         Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoModifier);
         Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
         std::string what = "drag from " + std::to_string(from.x()) + "," + std::to_string(from.y()) + " mode "
-            + std::to_string(Canvas()->m_dragMode) + (modifiers ? " with Shift" : "");
+            + std::to_string(Canvas()->GetDragMode()) + (modifiers ? " with Shift" : "");
         QPoint at = from;
         for (int moves = Int(0, 4); moves > 0; --moves) {
             at += QPoint(Int(-20, 20), Int(-20, 20));
@@ -169,8 +169,8 @@ protected:
     {
         std::vector<std::uint8_t> copy = layer.GetBytes();
         CHeadlessCanvas canvas;
-        canvas.m_lineColor = Canvas()->m_lineColor;
-        canvas.m_lineWidth = Canvas()->m_lineWidth;
+        canvas.m_lineColor = Canvas()->GetLineColor();
+        canvas.m_lineWidth = Canvas()->GetLineWidth();
         CLayer fresh(copy, canvas);
         // The rows shown are the layer's own, not its bytes': the fresh one takes them over.
         fresh.ApplyLayerProperties(-1, fresh.GetLength(), layer.GetTop(), layer.GetBottom());
@@ -233,8 +233,7 @@ TEST_F(DesignRandomTest, RandomCommandsKeepLayersPassesAndThePenListRight)
         }
         OpenDesign(passes);
         Frame()->ActiveFrame()->resize(320, 240);
-        Canvas()->m_lineWidth = random.Int(1, 3);
-        Canvas()->SettingsChanged();
+        Canvas()->SetLineWidth(random.Int(1, 3));
         // A file may hold any tail length; the editor keeps it right from the first edit on.
         for (int i = 0; i < Canvas()->GetCount(); ++i)
             if (CDesignObject* marker = Layer(i)->GetEndMarker(); marker && marker->GetKind() != DesignKind::Loop)
