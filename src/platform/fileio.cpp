@@ -222,3 +222,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
     bytes.resize(done);
     return std::nullopt;
 }
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

@@ -49,3 +49,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::span<const 
 // on failure.
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
                                            const std::string& tooLargeReason);
+
+// Whether both names lead to one file: the same device and inode, so symbolic and hard links
+// and bind mounts count. False when either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
