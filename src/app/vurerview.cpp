@@ -20,6 +20,7 @@
 #include "penfile/clipboardforms.h"
 #include "penfile/textform.h"
 #include "platform/archive.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -323,7 +324,7 @@ void CVurErView::OnExportQgis()
         = m_exportAsk ? m_exportAsk(defaults, selection) : CExportQgisDlg::Ask(defaults, selection, window());
     if (!request || request->path.isEmpty())
         return;
-    if (!doc->GetPathName().isEmpty() && QFileInfo(request->path).canonicalFilePath() == pen.canonicalFilePath()) {
+    if (!doc->GetPathName().isEmpty() && IsSameFile(request->path.toStdString(), pen.filePath().toStdString())) {
         ShowMessage(tr("%1 is the pen file itself; choose another name for the style file.")
                         .arg(QDir::toNativeSeparators(request->path))
                         .toStdString(),

@@ -15,12 +15,14 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/messageboxsink.h"
 #include "app/singleinstance.h"
+#include "app/vurerview.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
 #include "platform/fileio.h"
@@ -183,6 +185,104 @@ TEST_F(GuiTest, FilesHandedOverDuringAMessageBoxOpenWhenItCloses)
     EXPECT_FALSE(openedWhileUp);
     QTRY_COMPARE_WITH_TIMEOUT(m_app->DocTemplate()->Documents().size(), 1u, 3000);
     EXPECT_EQ(m_app->DocTemplate()->Documents().front()->LineStyleCount(), 15);
+}
+
+namespace {
+
+// A special file to write over, made the way a user would; false where this system does not let
+// us make it.
+bool MakeSpecialFile(const QString& path, mode_t type)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (type) {
+    case S_IFIFO: return ::mkfifo(name.constData(), 0600) == 0;
+    case S_IFCHR: return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case S_IFSOCK: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case S_IFLNK: return ::symlink("/dev/null", name.constData()) == 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// Every writer of the editor replaces only regular files, and keeps the owner and rights of the
+// file it replaces: the same safe replace as the CLI.
+TEST_F(GuiTest, WritersLeaveSpecialFilesAloneAndKeepTheOwner)
+{
+    ASSERT_NE(m_app->OpenDocumentFile(kSample), nullptr);
+    List()->SetCurSel(2);
+    QString target;
+    PenList()->SetExportDialogs(
+        [&](const QgisExportRequest& defaults, int) {
+            QgisExportRequest r = defaults;
+            r.path = target;
+            return std::optional<QgisExportRequest>(r);
+        },
+        [](const QString&, const QString&) {});
+    struct Writer {
+        const char* name;
+        const char* extension;
+        std::function<void()> write;
+    };
+    const std::vector<Writer> writers = {
+        {"Export Sample of the list", ".png", [&] { Frame()->ExportSample({{1, 1, false}, target}); }},
+        {"Export Sample as SVG", ".svg", [&] { Frame()->ExportSample({{2, 1, false}, target}); }},
+        {"Export to QGIS", ".xml", [&] { PenList()->OnExportQgis(); }},
+    };
+    const std::vector<std::pair<const char*, mode_t>> specials = {
+        {"fifo", S_IFIFO}, {"device", S_IFCHR}, {"socket", S_IFSOCK}, {"link-to-device", S_IFLNK}};
+    int tried = 0;
+    for (const Writer& writer : writers) {
+        for (const auto& [kind, type] : specials) {
+            SCOPED_TRACE(std::string(writer.name) + " over a " + kind);
+            target = TempPath(kind) + QString::fromLatin1(writer.extension);
+            if (!MakeSpecialFile(target, type))
+                continue;
+            ++tried;
+            m_sink.messages.clear();
+            writer.write();
+            ASSERT_EQ(m_sink.messages.size(), 1u);
+            EXPECT_NE(m_sink.messages[0].find("not a regular file"), std::string::npos) << m_sink.messages[0];
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, type);
+            if (type == S_IFLNK) {
+                ASSERT_EQ(::stat("/dev/null", &st), 0);
+                EXPECT_TRUE(S_ISCHR(st.st_mode));
+            }
+        }
+        // A regular file of someone else's keeps its owner, group and rights.
+        SCOPED_TRACE(std::string(writer.name) + " over a file of another owner");
+        target = TempPath("owned") + QString::fromLatin1(writer.extension);
+        Put(target, "old");
+        const QByteArray name = QFile::encodeName(target);
+        ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        m_sink.messages.clear();
+        writer.write();
+        EXPECT_NE(ReadAll(target), QByteArray("old"));
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+    }
+    EXPECT_GE(tried, 6);
 }
 
 // The hand-over socket, spoken to by a client that does not follow the protocol.
