@@ -67,12 +67,9 @@ void BuildSample(CPenDocument& doc)
 
 int RunMakeSample(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {}, {}, error);
+    const auto parsed = ParseCliCommand(args, {"make-sample", kUsage, {}, {}, 1, "expected one OUT file"});
     if (!parsed)
-        return CliUsageError("make-sample", error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError("make-sample", "expected one OUT file", kUsage);
+        return kExitError;
     CPenDocument doc;
     BuildSample(doc);
     return SavePenFileForCli(parsed->positional[0], doc) ? kExitOk : kExitError;

@@ -7,7 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/propertydialogs.h"
 #include "design/layercanvas.h"
 #include "platform/geometry.h"
 

@@ -6,6 +6,7 @@
 #include "editor/viewdocument.h"
 #include "penfile/clipboardforms.h"
 #include "penfile/linestyle.h"
+#include "penfile/textform.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -15,7 +16,8 @@ bool CDesignView::CopyPass(int index)
     const CLineStyle* style = GetLineStyle();
     if (!style || index < 0 || index >= static_cast<int>(style->size()))
         return false;
-    return PutRecordOnClipboard(kLinePassFormat, LinePassToBytes(*(*style)[static_cast<std::size_t>(index)]));
+    const CLinePass& pass = *(*style)[static_cast<std::size_t>(index)];
+    return PutRecordOnClipboard(kLinePassFormat, LinePassToBytes(pass), QString::fromStdString(LinePassToText(pass)));
 }
 
 void CDesignView::OnCut()

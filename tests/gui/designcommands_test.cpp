@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "designfixture.h"
 #include "editor/designview.h"

@@ -8,8 +8,8 @@
 
 #include "check/ui/checkresultsdlg.h"
 
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 #include "design/layer.h"
 #include "design/layercanvas.h"

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "randompass.h"
 #include "designfixture.h"

@@ -1,4 +1,4 @@
-#include "check/ui/layerpropertydlg.h"
+#include "editor/dialogs/layerpropertydlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

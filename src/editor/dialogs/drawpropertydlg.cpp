@@ -1,4 +1,4 @@
-#include "check/ui/drawpropertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // The position and y of a polyline point; titled with the object's name + " Property".
 class CPointPropertyDlg : public CPropertyDlg {

@@ -1,4 +1,4 @@
-#include "check/ui/pointpropertydlg.h"
+#include "editor/dialogs/pointpropertydlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

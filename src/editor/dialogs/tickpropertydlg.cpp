@@ -1,4 +1,4 @@
-#include "check/ui/tickpropertydlg.h"
+#include "editor/dialogs/tickpropertydlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 #include <limits>
 #include <string>

@@ -1,4 +1,4 @@
-#include "check/ui/positionpropertydlg.h"
+#include "editor/dialogs/positionpropertydlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // "Draw Property": the position and length of a Draw.
 class CDrawPropertyDlg : public CPropertyDlg {
