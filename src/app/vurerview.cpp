@@ -141,7 +141,9 @@ std::unique_ptr<CLineStyle> LineStyleFromClipboard()
     const auto text = TextFromClipboard();
     if (!text)
         return nullptr;
-    TextFormParse parsed = ParseTextForm(text->toStdString(), TextFormScope::OneLineStyle);
+    // More than the parser takes is not converted whole: it refuses the cut text as too long.
+    TextFormParse parsed = ParseTextForm(text->left(static_cast<qsizetype>(kMaxTextFormBytes) + 1).toStdString(),
+                                         TextFormScope::OneLineStyle);
     if (!parsed.Ok()) {
         const TextFormError& e = parsed.errors.front();
         const std::string where = "line " + std::to_string(e.line) + ", column " + std::to_string(e.column);
