@@ -269,12 +269,13 @@ int ColumnOf(std::string_view line, std::size_t offset)
     return column;
 }
 
-// A token as messages show it: printable ASCII as is, anything else escaped, long ones cut.
+// A token as messages show it: printable ASCII as is, anything else escaped, cut to a few
+// dozen characters as shown.
 std::string Quoted(std::string_view token)
 {
     std::string out = "'";
-    const std::size_t shown = std::min(token.size(), kMaxQuotedToken);
-    for (std::size_t i = 0; i < shown; ++i) {
+    std::size_t i = 0;
+    for (; i < token.size() && out.size() <= kMaxQuotedToken; ++i) {
         const auto c = static_cast<unsigned char>(token[i]);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
@@ -283,7 +284,7 @@ std::string Quoted(std::string_view token)
             AppendHexByte(out, c);
         }
     }
-    if (shown < token.size())
+    if (i < token.size())
         out += "...";
     out += '\'';
     return out;

@@ -395,6 +395,7 @@ TEST(TextForm, HostileTextIsRefusedWithShortMessages)
         {"a huge style number", "style 0\nstyle 1" + digits + "\n", "t:2:7: expected line style 1, found 1999"},
         {"a huge word", head + "    draw " + std::string(7 << 20, 'x') + "\n", "t:3:10: expected the length, found 'xxx"},
         {"a huge mnemonic", head + std::string(7 << 20, 'q') + "\n", "t:3:1: unknown mnemonic 'qqq"},
+        {"a huge word of control bytes", head + std::string(7 << 20, '\x01') + "\n", "t:3:1: unknown mnemonic '\\x01\\x01"},
         // Far more bytes than a pass holds on one line: refused at the pass's limit.
         {"a raw line of millions of bytes", head + "    byte" + Lines("", " 0x01", 1 << 20) + "\n",
          "t:3:5: pass longer than 254 bytes"},
