@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -25,6 +26,7 @@
 #include "app/vurerview.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
+#include "handover.h"
 #include "platform/fileio.h"
 
 using namespace Cmd;
@@ -285,6 +287,90 @@ TEST_F(GuiTest, WritersLeaveSpecialFilesAloneAndKeepTheOwner)
     EXPECT_GE(tried, 6);
 }
 
+// A later start hears what became of each of its files: opened, or why not, as a start of its
+// own would show it.
+TEST_F(GuiTest, AHandOverIsAnsweredWithWhatBecameOfEachFile)
+{
+    const QString socket = TempPath("velmora.socket");
+    CSingleInstance running(socket);
+    ASSERT_TRUE(running.Listen());
+    m_app->AcceptHandOvers(running);
+    const QString fifo = TempPath("fifo.pen");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString bad = TempPath("bad.pen");
+    Put(bad, "not a pen file");
+
+    CLaterStart start(socket, {fifo, kSample, m_dir.path(), bad});
+    ASSERT_TRUE(start.Wait());
+    ASSERT_TRUE(start.Result());
+    const QStringList expected = {QStringLiteral("Cannot read \"%1\": not a regular file").arg(fifo),
+                                  QStringLiteral("Cannot read \"%1\": Is a directory").arg(m_dir.path()),
+                                  QStringLiteral("Unexpected file format.")};
+    EXPECT_EQ(*start.Result(), expected);
+    // The running copy showed the same, as it does for files named on its own command line.
+    std::vector<std::string> shown;
+    for (const QString& failure : expected)
+        shown.push_back(failure.toStdString());
+    EXPECT_EQ(m_sink.messages, shown);
+    ASSERT_EQ(m_app->DocTemplate()->Documents().size(), 1u);
+    EXPECT_NE(m_app->DocTemplate()->FindOpenDocument(kSample), nullptr);
+}
+
+// File > Exit asks whether to save; a file handed over meanwhile waits for the answer: Cancel
+// keeps the program and opens it, No ends the program and the later start hears so.
+TEST_F(GuiTest, AHandOverDuringTheSaveQuestionAtExitWaitsForTheAnswer)
+{
+    const QString socket = TempPath("velmora.socket");
+    CSingleInstance running(socket);
+    ASSERT_TRUE(running.Listen());
+    m_app->AcceptHandOvers(running);
+    QSignalSpy received(&running, &CSingleInstance::filesReceived);
+    const QString b = TempPath("b.pen");
+    Put(b, ReadAll(kSample));
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));   // something to save
+
+    struct Case {
+        QMessageBox::StandardButton answer;
+        std::optional<QStringList> result;
+        bool opened;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, QStringList(), true},
+        {QMessageBox::No, QStringList{QStringLiteral("Velmora closed before it opened \"%1\".").arg(b)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == QMessageBox::No ? "No" : "Cancel");
+        m_app->DocTemplate()->CloseAllDocuments();
+        QApplication::processEvents();
+        ASSERT_TRUE(Run(ID_FILE_NEW));
+        ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));
+        received.clear();
+        CMessageBoxSink boxes;
+        CScopedMessageSink scope(boxes);
+        std::unique_ptr<CLaterStart> start;
+        bool waitedWhileAsked = false;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            start = std::make_unique<CLaterStart>(socket, QStringList{b});
+            QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+            QTest::qWait(300);
+            waitedWhileAsked = !start->Done();
+            box->button(c.answer)->click();
+        });
+        ASSERT_TRUE(Run(ID_APP_EXIT));
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(waitedWhileAsked);
+        ASSERT_TRUE(start->Wait());
+        EXPECT_EQ(start->Result(), c.result);
+        EXPECT_EQ(m_app->DocTemplate()->FindOpenDocument(b) != nullptr, c.opened);
+    }
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
 // The hand-over socket, spoken to by a client that does not follow the protocol.
 class HandOverTest : public GuiTest {
 protected:
@@ -295,6 +381,12 @@ protected:
         m_running = std::make_unique<CSingleInstance>(m_socketPath);
         ASSERT_TRUE(m_running->Listen());
         m_received = std::make_unique<QSignalSpy>(m_running.get(), &CSingleInstance::filesReceived);
+        // No program here: every file handed over counts as opened.
+        QObject::connect(m_running.get(), &CSingleInstance::filesReceived, m_running.get(),
+                         [this](const QStringList& files, quint64 request) {
+                             for (int i = 0; i < files.size(); ++i)
+                                 m_running->Answer(request, i, {});
+                         });
     }
     void TearDown() override
     {
@@ -349,9 +441,9 @@ TEST_F(HandOverTest, AFloodOfSilentConnectionsIsBoundedAndTimedOut)
     EXPECT_GT(m_running->OpenConnectionCount(), 0);
     // A real start (another process, here another thread, while this one serves) gets through
     // while the flood holds its connections.
-    auto handOff = std::async(std::launch::async, [this] { return CSingleInstance(m_socketPath).HandOff({kSample}); });
-    QTRY_VERIFY_WITH_TIMEOUT(handOff.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
-    ASSERT_TRUE(handOff.get());
+    CLaterStart start(m_socketPath, {kSample});
+    ASSERT_TRUE(start.Wait(5000));
+    ASSERT_EQ(start.Result(), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(m_received->size(), 1, 2000);
     EXPECT_EQ(m_received->at(0).at(0).toStringList(), QStringList{kSample});
     // The silent ones are dropped in time.
@@ -366,8 +458,10 @@ TEST_F(HandOverTest, AServerThatFailedListensAgain)
     server->close();
     ASSERT_FALSE(m_running->IsListening());
     QTRY_VERIFY_WITH_TIMEOUT(m_running->IsListening(), 3000);
-    ASSERT_TRUE(CSingleInstance(m_socketPath).HandOff({kSample}));
-    EXPECT_TRUE(m_received->wait(2000));
+    CLaterStart start(m_socketPath, {kSample});
+    ASSERT_TRUE(start.Wait(5000));
+    EXPECT_EQ(start.Result(), QStringList());
+    EXPECT_EQ(m_received->size(), 1);
 }
 
 TEST(HandOverDirectory, OnlyAPrivateDirectoryIsUsed)
