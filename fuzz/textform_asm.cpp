@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pasted.Ok() && (pasted.styles.size() != 1 || pasted.styles.front()->size() > CLineStyle::kMaxPasses))
         std::abort();
     TextFormParse parsed = ParseTextForm(text);
-    for (const TextFormParse* p : {&pasted, &parsed})
+    for (const TextFormParse* p : {&pasted, static_cast<const TextFormParse*>(&parsed)})
         for (const TextFormError& e : p->errors)
             if (e.message.size() > 200)
                 std::abort();
