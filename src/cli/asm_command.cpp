@@ -95,8 +95,7 @@ int RunAsm(const std::vector<std::string>& args)
         return kExitError;
     }
     CPenDocument doc;
-    for (auto& style : result.styles)
-        doc.AddLineStyle(std::move(style));
+    doc.ReplaceLineStyles(std::move(result.styles));
     return SavePenFileForCli(*out, doc) ? kExitOk : kExitError;
 }
 

@@ -30,6 +30,7 @@ void AddStyle(CPenDocument& doc, std::initializer_list<CLinePass> passes)
 // what follows its marker.
 void BuildSample(CPenDocument& doc)
 {
+    CGestureScope build(doc, "Make Sample");
     // 0 solid line
     AddStyle(doc, {{DrawToEnd}});
     // 1 dashes

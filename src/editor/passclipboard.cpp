@@ -24,11 +24,11 @@ void CDesignView::OnCut()
 {
     if (!m_canvas->IsLayerSelected())
         return;
-    BeginOwnGesture("Cut Pass");
     // Only what reached the clipboard may go.
-    if (CopyPass(m_canvas->GetCurSel()))
-        m_canvas->DeleteSelection();
-    EndOwnGesture();
+    Gesture("Cut Pass", [&] {
+        if (CopyPass(m_canvas->GetCurSel()))
+            m_canvas->DeleteSelection();
+    });
 }
 
 void CDesignView::PastePass()
@@ -49,9 +49,9 @@ void CDesignView::PastePass()
         ShowMessage(LoadString(Ids::IDS_PASTE_PASS_LIMIT), MessageKind::Warning);
         return;
     }
-    BeginOwnGesture("Paste Pass");
-    m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
-    m_canvas->SetCurSel(m_canvas->GetCount() - 1);
-    OnLayerChanged();
-    EndOwnGesture();
+    Gesture("Paste Pass", [&] {
+        m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
+        m_canvas->SetCurSel(m_canvas->GetCount() - 1);
+        OnLayerChanged();
+    });
 }

@@ -184,7 +184,7 @@ TEST_F(DesignCommandTest, DeletingTheEndMarkerLetsTheLayerChooseAgain)
 TEST_F(DesignCommandTest, DeleteWithTheLayerSelectedDeletesThePass)
 {
     OpenDesign({CLinePass{2, 1}, CLinePass{2, 2}, CLinePass{2, 3}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     Press(Qt::Key_End);
     ASSERT_EQ(Canvas()->GetCurSel(), 2);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
@@ -236,7 +236,7 @@ TEST_F(DesignCommandTest, EveryEditIsOneNamedGestureAndRedrawsThePenListCell)
 {
     OpenDesign({CLinePass{2, 3, 3, 5}});
     CVurErDoc* doc = Doc();
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     GestureLog log(*doc);
     SelectObject(1);
     ASSERT_TRUE(Run(ID_NEW_TICK_MARK));

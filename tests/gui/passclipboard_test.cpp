@@ -76,7 +76,7 @@ TEST_F(PassClipboardTest, CopyPutsThePassRecordUnderBothNamesAndPasteAppendsIt)
 
     // Pasted while the first of three is current: a fourth at the bottom, made current.
     Canvas()->SetCurSel(0);
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 5}, {}, {4, 0x22, 3, 1}, {4, 0x22, 3, 1}}));
     EXPECT_EQ(Canvas()->GetCount(), 4);
@@ -167,7 +167,7 @@ TEST_F(PassClipboardTest, TheClipboardHoldsWhatWasCopiedLastAndItsText)
 TEST_F(PassClipboardTest, DamagedRecordsAreRefusedAndChangeNothing)
 {
     OpenDesign({CLinePass{2, 5}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     const struct {
         QByteArray data;
         const char* message;

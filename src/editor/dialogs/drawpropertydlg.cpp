@@ -5,25 +5,10 @@
 
 CDrawPropertyDlg::CDrawPropertyDlg(QWidget* parent)
     : CPropertyDlg(parent),
-      m_lengthEdit(AddNumberEdit(IDC_LENGTH, true)),
-      m_positionEdit(AddNumberEdit(PropertyControl::IDC_POSITION, true)),
-      m_moveAllBox(AddCheckBox(PropertyControl::IDC_MOVE_ALL, QStringLiteral("Move all")))
+      m_lengthEdit(BindNumber(IDC_LENGTH, m_length, 1, 255, true)),
+      m_positionEdit(BindNumber(PropertyControl::IDC_POSITION, m_position, 0, 1000, true)),
+      m_moveAllBox(BindCheck(PropertyControl::IDC_MOVE_ALL, QStringLiteral("Move all"), m_moveAll))
 {
     setWindowTitle(QStringLiteral("Draw Property"));
     BuildLayout({{QStringLiteral("Position:"), m_positionEdit}, {QStringLiteral("Length:"), m_lengthEdit}}, m_moveAllBox);
-}
-
-void CDrawPropertyDlg::LoadControls()
-{
-    SetInt(m_lengthEdit, m_length);
-    SetInt(m_positionEdit, m_position);
-    m_moveAllBox->setChecked(m_moveAll);
-}
-
-bool CDrawPropertyDlg::SaveControls()
-{
-    if (!ExchangeInt(m_lengthEdit, m_length, 1, 255) || !ExchangeInt(m_positionEdit, m_position, 0, 1000))
-        return false;
-    m_moveAll = m_moveAllBox->isChecked();
-    return true;
 }

@@ -15,11 +15,6 @@ public:
     int m_position = 0;
     bool m_moveAll = false;
 
-    void LoadControls() override;
-
-protected:
-    bool SaveControls() override;
-
 private:
     QLineEdit* m_lengthEdit;
     QLineEdit* m_positionEdit;

@@ -18,9 +18,6 @@ public:
 
     void LoadControls() override;
 
-protected:
-    bool SaveControls() override;
-
 private:
     QLineEdit* m_positionEdit;
     QLineEdit* m_yEdit;

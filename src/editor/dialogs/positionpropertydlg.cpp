@@ -5,8 +5,8 @@
 
 CPositionPropertyDlg::CPositionPropertyDlg(QWidget* parent)
     : CPropertyDlg(parent),
-      m_positionEdit(AddNumberEdit(PropertyControl::IDC_POSITION, true)),
-      m_moveAllBox(AddCheckBox(PropertyControl::IDC_MOVE_ALL, QStringLiteral("Move all")))
+      m_positionEdit(BindNumber(PropertyControl::IDC_POSITION, m_position, 0, 1000, true)),
+      m_moveAllBox(BindCheck(PropertyControl::IDC_MOVE_ALL, QStringLiteral("Move all"), m_moveAll))
 {
     BuildLayout({{QStringLiteral("Position:"), m_positionEdit}}, m_moveAllBox);
 }
@@ -14,14 +14,5 @@ CPositionPropertyDlg::CPositionPropertyDlg(QWidget* parent)
 void CPositionPropertyDlg::LoadControls()
 {
     setWindowTitle(m_title);
-    SetInt(m_positionEdit, m_position);
-    m_moveAllBox->setChecked(m_moveAll);
-}
-
-bool CPositionPropertyDlg::SaveControls()
-{
-    if (!ExchangeInt(m_positionEdit, m_position, 0, 1000))
-        return false;
-    m_moveAll = m_moveAllBox->isChecked();
-    return true;
+    CPropertyDlg::LoadControls();
 }

@@ -16,9 +16,6 @@ public:
 
     void LoadControls() override;
 
-protected:
-    bool SaveControls() override;
-
 private:
     QLineEdit* m_positionEdit;
     QCheckBox* m_moveAllBox;

@@ -23,7 +23,6 @@ public:
     void LoadControls() override;
 
 protected:
-    bool SaveControls() override;
     bool CheckValues() override;
 
 private:
