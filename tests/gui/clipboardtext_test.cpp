@@ -98,7 +98,7 @@ TEST_F(ClipboardTextTest, TextBeyondWhatALineStyleHoldsIsRefused)
 {
     ASSERT_TRUE(Run(ID_FILE_NEW));
     CVurErDoc* doc = PenList()->GetDocument();
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     const auto passes = [](int count) {
         std::string text = "style 0\n";
         for (int i = 0; i < count; ++i)
