@@ -257,6 +257,7 @@ TEST(CliFaults, OutputsThatAreAnInputAreRefused)
          d + "/path.png"},
         {{"export-qgis", d + "/w.pen", "-o", d + "/w.pen"}, d + "/w.pen", d + "/w.pen"},
         {{"export-qgis", d + "/w.pen", "-o", d + "/hard.xml"}, d + "/hard.xml", d + "/w.pen"},
+        {{"render-map", d + "/map.gpkg", "--pens", d + "/pen.png", "-o", d + "/pen.png"}, d + "/pen.png", d + "/pen.png"},
     };
     // The same folder under a second name, where this user may mount.
     const std::string alias = d + "/alias";
