@@ -179,6 +179,8 @@ void CMapView::InvalidatePatternsFrom(int first, int last)
 void CMapView::OnDocumentChanged(const CDocumentChange& change)
 {
     switch (change.kind) {
+    // An edit in place (a drag in a design window) shows at once, as the design window shows it.
+    case DocumentChangeKind::Edited:
     case DocumentChangeKind::Contents: InvalidatePatterns({change.index}); break;
     // Every line style after the one inserted or removed has a new number.
     case DocumentChangeKind::Inserted:
@@ -187,7 +189,9 @@ void CMapView::OnDocumentChanged(const CDocumentChange& change)
         InvalidatePatternsFrom(std::min(change.from, change.index), std::max(change.from, change.index));
         break;
     case DocumentChangeKind::Reset: InvalidateAll(); break;
-    case DocumentChangeKind::GestureCommitted: break;
+    // A cancelled gesture's bytes come back as Contents notices of their own.
+    case DocumentChangeKind::GestureCommitted:
+    case DocumentChangeKind::GestureCancelled: break;
     }
 }
 
