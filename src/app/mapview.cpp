@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -406,7 +407,7 @@ void OnOpenMapData(CVurErDoc& doc)
         QString filters;
         for (const std::string& f : MapDataFileFilters())
             filters += (filters.isEmpty() ? QString() : QStringLiteral(";;")) + QString::fromStdString(f);
-        path = QFileDialog::getOpenFileName(nullptr, QObject::tr("Open Map Data"), QString(), filters);
+        path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QObject::tr("Open Map Data"), QString(), filters);
     }
     if (!path.isEmpty())
         OpenMapWindow(doc, path);
