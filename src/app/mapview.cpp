@@ -19,7 +19,7 @@
 #include "editor/lineframe.h"
 #include "editor/viewdocument.h"
 #include "platform/messages.h"
-#include "platform/painterdc.h"
+#include "mapdata/mappainter.h"
 
 using namespace Cmd;
 
@@ -206,28 +206,16 @@ void CMapView::RedrawNow()
     if (m_dirty.isEmpty())
         return;
     const CViewDocument* doc = GetDocument();
+    static const CPenDocument::LineStyleTable kNoStyles;
+    const auto& styles = doc ? doc->LineStyles() : kNoStyles;
     if (m_dirty == QRegion(m_cache.rect())) {
-        QPainter painter(&m_cache);
-        painter.fillRect(m_cache.rect(), ToQColor(m_background));
-        if (doc) {
-            CPainterDC dc(painter);
-            dc.SetLineBatching(true);
-            m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
-        }
+        PaintMapImage(m_cache, m_scene, m_view, styles, m_settings, m_background);
     } else {
         // A painter clipped to a region of many pieces is slow; the features that meet the region
         // are drawn whole on a scratch picture instead, and only the region is copied over.
         if (m_scratch.size() != m_cache.size())
             m_scratch = QImage(m_cache.size(), QImage::Format_RGB32);
-        {
-            QPainter painter(&m_scratch);
-            painter.fillRect(m_dirty.boundingRect(), ToQColor(m_background));
-            if (doc) {
-                CPainterDC dc(painter);
-                dc.SetLineBatching(true);
-                m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
-            }
-        }
+        PaintMapImage(m_scratch, m_scene, m_view, styles, m_settings, m_background, &m_dirty);
         QPainter painter(&m_cache);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : m_dirty)
