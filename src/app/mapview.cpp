@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "app/doctemplate.h"
+#include "app/packageqgis.h"
 #include "app/vurerdoc.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
@@ -354,6 +355,7 @@ std::optional<bool> CMapView::CommandState(int id) const
     case ID_LINE_COLOR:
     case ID_FILE_EXPORT_SAMPLE: return false;
     case ID_VIEW_MAP_ONE_STYLE: return m_settings.patternForAll.has_value();
+    case ID_FILE_PACKAGE_QGIS: return true;
     default: return std::nullopt;
     }
 }
@@ -375,6 +377,7 @@ void CMapView::OnCommand(int id)
         break;
     }
     case ID_VIEW_MAP_ONE_STYLE: SetPatternForAll(std::nullopt); break;
+    case ID_FILE_PACKAGE_QGIS: OnPackageForQgis(*this); break;
     default: break;
     }
 }
