@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "penfile/passcodes.h"
 #include "penfile/textform.h"
@@ -119,17 +120,6 @@ Tokens Tokenize(std::string_view line)
     return tokens;
 }
 
-// Every token, for the raw bytes line that may hold many.
-std::vector<Token> TokenizeAll(std::string_view line)
-{
-    std::vector<Token> tokens;
-    ForEachToken(line, [&](const Token& t) {
-        tokens.push_back(t);
-        return true;
-    });
-    return tokens;
-}
-
 // Columns as GNU tools count them: from 1, tab stops every 8, one column per UTF-8 character.
 int ColumnOf(std::string_view line, std::size_t offset)
 {
@@ -144,12 +134,13 @@ int ColumnOf(std::string_view line, std::size_t offset)
     return column;
 }
 
-// A token as messages show it: printable ASCII as is, anything else escaped, long ones cut.
+// A token as messages show it: printable ASCII as is, anything else escaped, cut to a few
+// dozen characters as shown.
 std::string Quoted(std::string_view token)
 {
     std::string out = "'";
-    const std::size_t shown = std::min(token.size(), kMaxQuotedToken);
-    for (std::size_t i = 0; i < shown; ++i) {
+    std::size_t i = 0;
+    for (; i < token.size() && out.size() <= kMaxQuotedToken; ++i) {
         const auto c = static_cast<unsigned char>(token[i]);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
@@ -158,10 +149,16 @@ std::string Quoted(std::string_view token)
             AppendHexByte(out, c);
         }
     }
-    if (shown < token.size())
+    if (i < token.size())
         out += "...";
     out += '\'';
     return out;
+}
+
+// A number as messages show it: as written, unless it is long.
+std::string Cut(std::string_view token)
+{
+    return token.size() <= kMaxQuotedToken ? std::string(token) : std::string(token.substr(0, kMaxQuotedToken)) + "...";
 }
 
 // A whole number: decimal with an optional sign, or 0x followed by hex digits. Values too large
@@ -267,7 +264,7 @@ Match MatchForm(std::uint8_t code, std::span<const Token> operands)
         const Range range = RangeOf(element.kind);
         if (*value < range.min || *value > range.max) {
             m.failure = Failure::OutOfRange;
-            m.message = "the " + std::string(element.word) + " " + std::string(t) + " is out of range "
+            m.message = "the " + std::string(element.word) + " " + Cut(t) + " is out of range "
                 + std::to_string(range.min) + ".." + std::to_string(range.max);
             return m;
         }
@@ -367,7 +364,7 @@ private:
         if (!given || *given < 0)
             Error(OffsetOf(tokens, 1), "expected the line style number");
         else if (m_scope == TextFormScope::File && *given != static_cast<long>(number))
-            Error(tokens[1].offset, "expected line style " + std::to_string(number) + ", found " + std::string(tokens[1].text));
+            Error(tokens[1].offset, "expected line style " + std::to_string(number) + ", found " + Cut(tokens[1].text));
         if (tokens.size() > 2)
             Error(tokens[2].offset, "unexpected " + Quoted(tokens[2].text));
         m_result.styles.push_back(std::make_unique<CLineStyle>());
@@ -384,8 +381,14 @@ private:
         }
         if (tokens.size() > 1)
             Error(tokens[1].offset, "unexpected " + Quoted(tokens[1].text));
-        m_pass = &m_result.styles.back()->AddPass();
-        m_pass->reserve(32);   // most passes fit; saves regrowing for every few codes
+        CLineStyle& style = *m_result.styles.back();
+        // The editor holds no more passes, empty or not, in one line style.
+        if (m_scope == TextFormScope::OneLineStyle && style.size() == static_cast<std::size_t>(CLineStyle::kMaxPasses)) {
+            Error(tokens[0].offset, "more than " + std::to_string(CLineStyle::kMaxPasses) + " passes in a line style");
+            m_stopped = true;
+            return;
+        }
+        m_pass = &style.AddPass();
         m_passOffset = tokens[0].offset;
         m_passLine = m_lineNumber;
         m_passLineText = m_line;
@@ -415,6 +418,8 @@ private:
                                                + " non-empty passes in line style "
                                                + std::to_string(m_result.styles.size() - 1)});
         }
+        if (m_pass->empty())
+            m_pass->reserve(32);   // most passes fit; saves regrowing for every few codes
         m_pass->insert(m_pass->end(), m_code.begin(), m_code.end());
     }
 
@@ -424,7 +429,7 @@ private:
         const std::string_view mnemonic = tokens[0].text;
         const auto operands = tokens.subspan(1);
         if (mnemonic == kRawMnemonic)
-            return EncodeRaw(tokens.size() < kMaxTokens ? tokens : std::span<const Token>(TokenizeAll(m_line)));
+            return EncodeRaw();
         std::optional<Match> best;
         std::vector<std::string> expected;
         const auto& candidates = kMnemonicIndex.codes[std::min(mnemonic.size(), MnemonicIndex::kLongest - 1)];
@@ -467,25 +472,34 @@ private:
         return false;
     }
 
-    bool EncodeRaw(std::span<const Token> tokens)
+    // The bytes of a raw line, read token by token: one byte more than a pass holds is enough to
+    // tell it is too long, however long the line.
+    bool EncodeRaw()
     {
-        if (tokens.size() == 1) {
-            Error(EndOffset(tokens), "expected a byte");
-            return false;
-        }
-        for (const Token& t : tokens.subspan(1)) {
+        bool first = true;
+        bool ok = true;
+        std::size_t end = 0;
+        ForEachToken(m_line, [&](const Token& t) {
+            end = t.offset + t.text.size();
+            if (std::exchange(first, false))
+                return true;
             const auto value = ParseNumber(t.text);
             if (!value) {
                 Error(t.offset, "expected a byte, found " + Quoted(t.text));
-                return false;
+                ok = false;
+            } else if (*value < 0 || *value > 255) {
+                Error(t.offset, "the byte " + Cut(t.text) + " is out of range 0..255");
+                ok = false;
+            } else {
+                m_code.push_back(static_cast<std::uint8_t>(*value));
             }
-            if (*value < 0 || *value > 255) {
-                Error(t.offset, "the byte " + std::string(t.text) + " is out of range 0..255");
-                return false;
-            }
-            m_code.push_back(static_cast<std::uint8_t>(*value));
+            return ok && m_code.size() <= kMaxPassBytes;
+        });
+        if (ok && m_code.empty()) {
+            Error(end, "expected a byte");
+            return false;
         }
-        return true;
+        return ok;
     }
 
     void Finish()
@@ -528,6 +542,12 @@ private:
 
 TextFormParse ParseTextForm(std::string_view text, TextFormScope scope)
 {
+    if (text.size() > kMaxTextFormBytes) {
+        TextFormParse refused;
+        refused.errors.push_back({1, 1, "text longer than " + std::to_string(kMaxTextFormBytes)
+                                            + " bytes, more than the text of any pen file"});
+        return refused;
+    }
     return CTextFormParser(text, scope).Run();
 }
 

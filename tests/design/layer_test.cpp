@@ -269,18 +269,40 @@ TEST(LayerTest, TailLengthFollowsWhatComesAfterTheMarker)
 
 TEST(LayerTest, ChangeTopAndBottomStayWithinTheRows)
 {
-    LayerFixture f({4, 0xEE});
-    ASSERT_EQ(f.layer->GetTop(), 15);
+    LayerFixture f({4, 0x33});
+    ASSERT_EQ(f.layer->GetTop(), 4);
+    EXPECT_FALSE(f.layer->ChangeTop(-1));
+    EXPECT_TRUE(f.layer->ChangeTop(11));
+    EXPECT_EQ(f.layer->GetTop(), 15);
     EXPECT_FALSE(f.layer->ChangeTop(1));
-    EXPECT_EQ(f.canvas.m_heightChanges, 0);
     EXPECT_TRUE(f.layer->ChangeTop(-11));
     EXPECT_EQ(f.layer->GetTop(), 4);
-    EXPECT_FALSE(f.layer->ChangeTop(-1));
-    EXPECT_TRUE(f.layer->ChangeBottom(-1));
-    EXPECT_EQ(f.layer->GetBottom(), 14);
-    EXPECT_EQ(f.canvas.m_heightChanges, 2);
+    EXPECT_TRUE(f.layer->ChangeBottom(1));
+    EXPECT_EQ(f.layer->GetBottom(), 5);
+    EXPECT_EQ(f.canvas.m_heightChanges, 3);
     EXPECT_EQ(f.layer->GetSelRect(), f.layer->GetBounds(0));
-    EXPECT_EQ(f.Bytes(), (Bytes{4, 0xEE})) << "rows are display state only";
+    EXPECT_EQ(f.Bytes(), (Bytes{4, 0x33})) << "rows are display state only";
+}
+
+TEST(LayerTest, RowsAnObjectReachesIntoStayShownAndFollowItsEdits)
+{
+    LayerFixture f({4, 0xEE, 3, 2});
+    ASSERT_EQ(f.layer->GetTop(), 15);
+    ASSERT_EQ(f.layer->GetBottom(), 15);
+    EXPECT_FALSE(f.layer->ChangeTop(-11));
+    EXPECT_FALSE(f.layer->ChangeBottom(-1));
+    EXPECT_EQ(f.canvas.m_heightChanges, 0);
+    // A shorter tick gives the rows back at once; the rows asked for are the floor.
+    f.layer->Select(f.At(0));
+    ASSERT_TRUE(f.At(0)->ChangeTop(-6));
+    f.layer->ApplyDragChange(false, false, 0);
+    EXPECT_EQ(f.layer->GetTop(), 9);
+    EXPECT_EQ(f.layer->GetBottom(), 15);
+    ASSERT_TRUE(f.At(0)->MoveVertically(-4));
+    f.layer->ApplyDragChange(false, false, 0);
+    EXPECT_EQ(f.layer->GetTop(), 13);
+    EXPECT_EQ(f.layer->GetBottom(), 11);
+    EXPECT_EQ(f.Bytes(), (Bytes{4, 0xAC, 3, 2}));
 }
 
 TEST(LayerTest, ResizeByChangesTheTrailingGap)
