@@ -53,7 +53,7 @@ test: build
 .PHONY: test-qgis
 test-qgis: build
 	@scripts/install-deps --qgis
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_(export|package)_validation$$'
 
 sanitize: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)

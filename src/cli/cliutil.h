@@ -66,6 +66,11 @@ struct CliSyntax {
 // (the command then exits with kExitError).
 std::optional<CliArgs> ParseCliCommand(const std::vector<std::string>& args, const CliSyntax& syntax);
 
+// Every "NAME VALUE" and "NAME=VALUE" of an option that may repeat, in order, taken out of args
+// (the shared parser keeps one value per option). False, with error set, for a missing value.
+bool TakeRepeatedOption(std::vector<std::string>& args, std::string_view name, std::vector<std::string>& values,
+                        std::string& error);
+
 // A whole decimal number in [min, max], nothing else.
 std::optional<long> ParseCliInt(std::string_view text, long min, long max);
 // A colour written #RRGGBB.

@@ -1,5 +1,4 @@
-#include "penfile/textform.h"
-
+// The text form's reader (asm): lines matched against the shared table, bytes out.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,7 +6,10 @@
 #include <utility>
 
 #include "penfile/passcodes.h"
-#include "penfile/pendocument.h"
+#include "penfile/textform.h"
+#include "penfile/textformtable.h"
+
+using namespace TextForm;
 
 namespace {
 
@@ -17,64 +19,6 @@ constexpr std::size_t kMaxFileBytes = 65535;
 // Garbage (a binary file fed by mistake) would otherwise give one error per line.
 constexpr std::size_t kMaxErrors = 20;
 constexpr std::size_t kMaxQuotedToken = 40;
-
-enum class Kind : std::uint8_t { Keyword, Unsigned, Signed, Nibble, Color };
-
-// Views, not C strings: the assembler compares them on every line.
-struct Element {
-    Kind kind;
-    std::string_view word;   // the keyword, or the operand's name in messages
-};
-
-struct Form {
-    std::string_view mnemonic;
-    std::array<Element, 6> elements;
-    int count;
-};
-
-constexpr Element Word(const char* w) { return {Kind::Keyword, w}; }
-constexpr Element U8(const char* name) { return {Kind::Unsigned, name}; }
-constexpr Element S8(const char* name) { return {Kind::Signed, name}; }
-constexpr Element Nib(const char* name) { return {Kind::Nibble, name}; }
-constexpr Element Rgb() { return {Kind::Color, "colour"}; }
-
-template <typename... E>
-constexpr Form Make(std::string_view mnemonic, E... elements)
-{
-    return Form{mnemonic, {elements...}, static_cast<int>(sizeof...(E))};
-}
-
-// One text per pass code, indexed by code. The operands appear in byte order, except that a
-// tick's packed byte is written as its two halves.
-constexpr std::array<Form, 25> kForms = {{
-    Make(""),
-    Make("draw-to-end"),
-    Make("draw", U8("length")),
-    Make("skip", U8("length")),
-    Make("tick", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("loop"),
-    Make("pen-width", U8("width")),
-    Make("pen-color", Rgb()),
-    Make("pen-color", Word("user")),
-    Make("pen-width", Word("user")),
-    Make("pen-width", Word("user"), Word("plus"), U8("width")),
-    Make("limit-width-min", U8("width")),
-    Make("limit-width-max", U8("width")),
-    Make("angle-tick-left", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("angle-tick-right", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("skip-to-end"),
-    Make("polygon-begin", Word("ticks"), U8("count"), Word("top"), S8("top"), Word("height"), S8("height")),
-    Make("polygon-tick", Word("step"), U8("step"), Word("top"), S8("top"), Word("height"), S8("height")),
-    Make("polyline-begin", Word("points"), U8("count"), Word("y"), S8("y")),
-    Make("polyline-point", Word("step"), U8("step"), Word("y"), S8("y")),
-    Make("brush-color", Rgb()),
-    Make("brush-color", Word("user")),
-    Make("brush-transparent"),
-    Make("draw-to-end-short", U8("length")),
-    Make("skip-to-end-short", U8("length")),
-}};
-
-constexpr std::string_view kRawMnemonic = "byte";
 
 // The codes by the length of their mnemonic, so a line's code is found among a handful.
 struct MnemonicIndex {
@@ -93,87 +37,8 @@ struct MnemonicIndex {
 };
 constexpr MnemonicIndex kMnemonicIndex;
 
-bool IsTickCode(std::uint8_t c)
-{
-    return c == PassCode::TickMark || c == PassCode::AngleTickLeft || c == PassCode::AngleTickRight;
-}
-
-// ---- Writing ----
-
-void AppendInt(std::string& out, int value)
-{
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendHexByte(std::string& out, std::uint8_t b)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
-
-void AppendRawLine(std::string& out, std::span<const std::uint8_t> bytes)
-{
-    out += "    ";
-    out += kRawMnemonic;
-    for (const std::uint8_t b : bytes) {
-        out += " 0x";
-        AppendHexByte(out, b);
-    }
-    out += '\n';
-}
-
-void AppendCodeLine(std::string& out, std::span<const std::uint8_t> code)
-{
-    const Form& form = kForms[code[0]];
-    out += "    ";
-    out += form.mnemonic;
-    std::size_t next = 1;
-    int half = 0;
-    for (int e = 0; e < form.count; ++e) {
-        const Element& element = form.elements[static_cast<std::size_t>(e)];
-        out += ' ';
-        switch (element.kind) {
-        case Kind::Keyword: out += element.word; break;
-        case Kind::Nibble: AppendInt(out, half++ == 0 ? code[1] & 15 : code[1] >> 4); break;
-        case Kind::Unsigned: AppendInt(out, code[next++]); break;
-        case Kind::Signed: AppendInt(out, static_cast<std::int8_t>(code[next++])); break;
-        case Kind::Color:
-            out += '#';
-            for (int i = 0; i < 3; ++i)
-                AppendHexByte(out, code[next++]);
-            break;
-        }
-    }
-    out += '\n';
-}
-
-void AppendPass(std::string& out, const CLinePass& pass)
-{
-    out += "  pass\n";
-    const std::span<const std::uint8_t> bytes(pass.data(), pass.size());
-    ForEachCode(bytes, [&](const PassCodeAt& at) {
-        const std::size_t available = std::min<std::size_t>(static_cast<std::size_t>(at.size), bytes.size() - at.pos);
-        const auto code = bytes.subspan(at.pos, available);
-        if (IsPassCode(at.code) && at.complete)
-            AppendCodeLine(out, code);
-        else
-            AppendRawLine(out, code);
-    });
-}
-
-void AppendStyle(std::string& out, const CLineStyle& style, int number)
-{
-    out += "style ";
-    AppendInt(out, number);
-    out += '\n';
-    for (const auto& pass : style)
-        AppendPass(out, *pass);
-}
-
-// ---- Reading ----
+// A tick's two halves are written back as its one packed byte.
+bool IsTickCode(std::uint8_t c) { return CodeInfo(c).form == OperandForm::Packed; }
 
 struct Token {
     std::string_view text;
@@ -674,29 +539,6 @@ private:
 };
 
 } // namespace
-
-std::string PenFileToText(const CPenDocument& doc)
-{
-    std::string out;
-    out.reserve(static_cast<std::size_t>(doc.LineStyleCount()) * 64);
-    for (int i = 0; i < doc.LineStyleCount(); ++i)
-        AppendStyle(out, *doc.LineStyleAt(i), i);
-    return out;
-}
-
-std::string LineStyleToText(const CLineStyle& style, int number)
-{
-    std::string out;
-    AppendStyle(out, style, number);
-    return out;
-}
-
-std::string LinePassToText(const CLinePass& pass)
-{
-    std::string out;
-    AppendPass(out, pass);
-    return out;
-}
 
 TextFormParse ParseTextForm(std::string_view text, TextFormScope scope)
 {
