@@ -5,15 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_map>
 
 #include <QByteArray>
 
 #include "export/passplan.h"
+#include "export/plancompact.h"
 #include "penfile/linestyle.h"
 #include "penfile/pendocument.h"
 
 namespace {
 
+// Far beyond what a pen file of distinct line styles gives; only shared records get there.
+constexpr std::size_t kMaxStyleFileBytes = std::size_t{128} << 20;
 // The editor's range of user line widths: what a width expression must get right.
 constexpr int kMinUserWidth = 1;
 constexpr int kMaxUserWidth = 7;
@@ -22,12 +26,29 @@ constexpr int kEndlessGap = 100000;
 // The colour exported for "the user's colour"; QGIS recolours these layers with the symbol.
 constexpr COLORREF kUserColor = 0;
 constexpr const char* kUserWidth = "coalesce(@user_line_width, 1)";
+// Qt strokes lines of at most one pixel with its cosmetic stroker, which counts dash lengths
+// along the major axis of each segment and restarts them at vertices: dashes drift on diagonals
+// and round rings. A hair wider, the ordinary stroker measures them along the line.
+constexpr double kThinnestDashedWidth = 1.01;
 
 constexpr const char* kNeedsTrims = "a piece that starts or ends away from the line's ends needs QGIS 3.20";
 constexpr const char* kNeedsGenerators = "a piece measured from the line's end needs QGIS 3.22; left out";
 constexpr const char* kRigidGroups
     = "polygons and polylines are drawn as rigid pictures that do not bend with the line (QGIS before 3.22)";
 constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
+// The points of a ring, its last repeating its first.
+constexpr const char* kRingPoints = "array_foreach(generate_series(1, num_points($geometry)), point_n($geometry, @element))";
+// The inner vertices of the line @g as [distance along, x, y, mitre x, mitre y]: an offset v
+// lies at (x, y) + v * mitre, drawn in to twice the offset at sharp corners, as the renderer's
+// path has it. On a ring gone round twice the distances count on into the second round.
+constexpr const char* kLineVertices
+    = "with_variable('X', array_foreach(generate_series(2, num_points(@g) - 1), with_variable('u', "
+      "azimuth(point_n(@g, @element - 1), point_n(@g, @element)), with_variable('h', atan2(sin(azimuth(point_n(@g, "
+      "@element), point_n(@g, @element + 1)) - @u), cos(azimuth(point_n(@g, @element), point_n(@g, @element + 1)) - "
+      "@u)) / 2, array(if(is_closed($geometry), if(@element = num_points($geometry), @l, line_locate_point($geometry, "
+      "point_n(@g, @element)) + if(@element > num_points($geometry), @l, 0)), line_locate_point(@g, point_n(@g, "
+      "@element))), x(point_n(@g, @element)), y(point_n(@g, @element)), sin(@u + @h + pi() / 2) * if(cos(@h) < 0.5, "
+      "2, 1 / cos(@h)), cos(@u + @h + pi() / 2) * if(cos(@h) < 0.5, 2, 1 / cos(@h)))))), ";
 constexpr const char* kWideDot = "a piece or tick of no length, which a wide pen draws as a dot, is left out";
 
 // Six significant digits, as QGIS writes its numbers back: what is written reads back unchanged.
@@ -70,6 +91,23 @@ const char* CapFor(int width)
     return width <= 3 ? "square" : "round";
 }
 
+void NameSubSymbols(QgisSymbol& symbol)
+{
+    for (std::size_t i = 0; i < symbol.layers.size(); ++i)
+        for (QgisSymbol& sub : symbol.layers[i].subSymbol) {
+            sub.name = "@" + symbol.name + "@" + std::to_string(i);
+            NameSubSymbols(sub);
+        }
+}
+
+void RenameSymbol(QgisSymbol& symbol, const std::string& name)
+{
+    if (symbol.name == name)
+        return;
+    symbol.name = name;
+    NameSubSymbols(symbol);
+}
+
 class CSymbolCompiler {
 public:
     CSymbolCompiler(const QgisExportOptions& options, std::string name)
@@ -108,7 +146,8 @@ public:
     {
         // QGIS drops a symbol without layers: a line style that draws nothing gets one that draws nothing.
         if (m_symbol.layers.empty()) {
-            QgisLayer none = SimpleLine(PenState{});
+            QgisLayer none;
+            none.className = "SimpleLine";
             none.Set("line_style", "no");
             m_symbol.layers.push_back(std::move(none));
         }
@@ -180,18 +219,21 @@ private:
     }
 
     // The data-defined width (and ends) of a pen that follows @user_line_width.
-    void PenExpressions(QgisLayer& layer, const PenState& pen, const char* capKey) const
+    void PenExpressions(QgisLayer& layer, const PenState& pen, const char* capKey, bool stroke = false) const
     {
         if (!WidthVaries(pen))
             return;
         const std::string w = WidthExpression(pen);
-        layer.SetExpression("outlineWidth", m_scale == 1.0 ? w : "(" + w + ") * " + Number(m_scale));
+        bool thin = false;
+        for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
+            thin = thin || pen.WidthFor(u) <= 1;
+        const std::string width = stroke && thin ? "max(" + Number(kThinnestDashedWidth) + ", " + w + ")" : w;
+        layer.SetExpression("outlineWidth", m_scale == 1.0 ? width : "(" + width + ") * " + Number(m_scale));
         bool capsVary = false;
         for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
             capsVary = capsVary || CapFor(pen.WidthFor(u)) != std::string(CapFor(pen.WidthFor(kMinUserWidth)));
         if (capKey && capsVary)
-            layer.SetExpression("capStyle", "CASE WHEN " + w + " <= 1 THEN 'flat' WHEN " + w
-                                                + " <= 3 THEN 'square' ELSE 'round' END");
+            layer.SetExpression("capStyle", "if(" + w + " <= 1, 'flat', if(" + w + " <= 3, 'square', 'round'))");
     }
 
     static std::string PenColor(const PenState& pen) { return ColorText(pen.userColor ? kUserColor : pen.color); }
@@ -202,14 +244,12 @@ private:
         l.className = "SimpleLine";
         l.locked = !pen.userColor;
         l.Set("line_color", PenColor(pen));
-        l.Set("line_width", Len(StaticWidth(pen)));
+        l.Set("line_width", Len(StaticWidth(pen) > 1 ? StaticWidth(pen) : kThinnestDashedWidth));
         l.Set("line_width_unit", m_unit);
         l.Set("line_style", "solid");
         l.Set("capstyle", CapFor(StaticWidth(pen)));
         l.Set("joinstyle", "round");
-        l.Set("offset", "0");
-        l.Set("offset_unit", m_unit);
-        PenExpressions(l, pen, "capStyle");
+        PenExpressions(l, pen, "capStyle", true);
         return l;
     }
 
@@ -383,9 +423,6 @@ private:
         l.Set("rotate", "1");
         // The angle of the segment a mark stands on, as the renderer turns it, not an average.
         l.Set("average_angle_length", "0");
-        l.Set("average_angle_unit", m_unit);
-        l.Set("offset", "0");
-        l.Set("offset_unit", m_unit);
     }
 
     QgisLayer Templated(const char* className, const PenState& pen, Placement p)
@@ -412,12 +449,10 @@ private:
         // An unfilled shape is stroked in its colour: setting the symbol's colour recolours it.
         m.Set("color", PenColor(pen));
         m.Set("outline_color", PenColor(pen));
-        m.Set("outline_style", "solid");
         m.Set("outline_width", Len(StaticWidth(pen)));
         m.Set("outline_width_unit", m_unit);
         m.Set("cap_style", CapFor(StaticWidth(pen)));
         m.Set("joinstyle", "round");
-        m.Set("scale_method", "diameter");
         PenExpressions(m, pen, "capStyle");
         return m;
     }
@@ -531,15 +566,38 @@ private:
             positions = "if(@l >= " + Len(p.exactAlong) + ", array(@l - " + Len(p.exactAlong) + "), array())";
             break;
         }
-        std::string ring;
-        for (const auto& [along, above] : s.points)
-            ring += (ring.empty() ? "" : ", ") + PointAt(along, above);
+        // The outline as WKT coordinates, edge by edge, bending with the line at every vertex it
+        // passes as the renderer's path does: an edge of one height is the line's own stretch
+        // drawn parallel (mitred), a sloping one gets the vertices at the heights it has there.
+        std::vector<std::pair<int, int>> ring = s.points;
         if (polygon)
-            ring += ", " + PointAt(s.points.front().first, s.points.front().second);
-        const std::string shape = polygon ? "make_polygon(make_line(" + ring + "))" : "make_line(" + ring + ")";
-        // The line is extended past its end, where a group that starts on it may reach.
-        const std::string expression = "with_variable('l', length($geometry), with_variable('g', extend($geometry, 0, "
-            + Len(reach + 1) + "), collect_geometries(array_foreach(" + positions + ", " + shape + "))))";
+            ring.push_back(s.points.front());
+        std::string coords;
+        bool sloping = false;
+        const auto add = [&](const std::string& part) { coords += (coords.empty() ? "" : " || ', ' || ") + part; };
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const auto flat = [&](std::size_t k) {
+                return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
+            };
+            if (!(i > 0 && flat(i - 1)))
+                add(PointText(ring[i].first, ring[i].second));
+            if (i + 1 == ring.size())
+                break;
+            if (flat(i))
+                add(ParallelText(ring[i].first, ring[i + 1].first, ring[i].second));
+            else if (ring[i].first != ring[i + 1].first) {
+                coords += " || " + SlopeBendsText(ring[i], ring[i + 1]);
+                sloping = true;
+            }
+        }
+        const std::string ringPoints = kRingPoints;
+        // The line runs on past its end straight, as the renderer's does; a ring runs on round
+        // itself. A group that starts on it may reach so far.
+        const std::string expression = "with_variable('l', length($geometry), with_variable('g', if(is_closed($geometry), "
+            "make_line(array_cat(" + ringPoints + ", array_remove_at(" + ringPoints + ", 0))), extend($geometry, 0, "
+            + Len(reach + 1) + ")), " + (sloping ? kLineVertices : "") + "collect_geometries(array_foreach(" + positions + ", with_variable('p', @element, "
+            "geom_from_wkt('" + (polygon ? "POLYGON((" : "LINESTRING(") + "' || " + coords + " || '"
+            + (polygon ? "))" : ")") + "'))))))" + (sloping ? ")" : "");
         QgisLayer g = Generator(polygon ? "Fill" : "Line", expression);
         QgisSymbol sub;
         sub.type = polygon ? "fill" : "line";
@@ -554,20 +612,46 @@ private:
         }
         // The outline as a line layer of its own, so that the symbol's colour reaches a user pen.
         QgisLayer outline = SimpleLine(e.pen);
-        outline.Set("joinstyle", polygon ? "miter" : "round");
+        // The renderer's wide pens are round, at the corners of a polygon too.
+        outline.Set("joinstyle", "round");
         sub.layers.push_back(std::move(outline));
         AttachSubSymbol(g, std::move(sub));
         Emit(e.code, std::move(g));
     }
 
-    std::string PointAt(int along, int above) const
+    // A point of a group as WKT coordinates, at its height square to the line.
+    std::string PointText(int along, int above) const
     {
-        const std::string d = "@element + " + Len(along);
-        const std::string onLine = "line_interpolate_point(@g, " + d + ")";
-        if (above == 0)
-            return onLine;
-        // The expression sees pixels with y down: above the line is 90 degrees clockwise of its direction.
-        return "project(" + onLine + ", " + Len(above) + ", radians(line_interpolate_angle(@g, " + d + ") + 90))";
+        const std::string d = "@p + " + Len(along);
+        const std::string point = "project(line_interpolate_point(@g, " + d + "), " + Len(above)
+            + ", radians(line_interpolate_angle(@g, " + d + ") + 90))";
+        return "x(" + point + ") || ' ' || y(" + point + ")";
+    }
+
+    // The vertices of the line (@X) strictly between the two ends of a sloping edge, each at its
+    // mitre with the height the edge has there, as WKT coordinates after a comma; "" when none.
+    std::string SlopeBendsText(std::pair<int, int> a, std::pair<int, int> b) const
+    {
+        const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
+        const std::string height = "(" + Len(a.second) + " + " + Len(b.second - a.second) + " * (@element[0] - @p - "
+            + Len(a.first) + ") / " + Len(b.first - a.first) + ")";
+        std::string passed = "array_filter(@X, @element[0] > @p + " + Len(lo) + " and @element[0] < @p + " + Len(hi) + ")";
+        if (a.first > b.first)
+            passed = "array_reverse(" + passed + ")";
+        return "coalesce(', ' || array_to_string(array_foreach(" + passed + ", (@element[1] + " + height
+            + " * @element[3]) || ' ' || (@element[2] + " + height + " * @element[4])), ', '), '')";
+    }
+
+    // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
+    std::string ParallelText(int from, int to, int above) const
+    {
+        std::string curve = "line_substring(@g, @p + " + Len(std::min(from, to)) + ", @p + " + Len(std::max(from, to)) + ")";
+        // Above the line is its right in the generator's pixels, whose y points down.
+        if (above != 0)
+            curve = "offset_curve(" + curve + ", " + Len(-above) + ", 8, 2, 2)";
+        if (from > to)
+            curve = "reverse(" + curve + ")";
+        return "regexp_substr(geom_to_wkt(" + curve + "), '[-0-9][^)]*')";
     }
 
     QgisLayer Generator(const char* symbolType, const std::string& expression) const
@@ -636,7 +720,6 @@ private:
             m.Set("outline_color", ColorText(color));
             m.Set("outline_width", Len(StaticWidth(e.pen)));
             m.Set("outline_width_unit", m_unit);
-            m.Set("scale_method", "diameter");
             return m;
         };
         if (polygon && e.fill.kind != FillState::None)
@@ -647,7 +730,7 @@ private:
         QgisLayer outline = picture(!e.pen.userColor, e.pen.userColor ? kUserColor : e.pen.color,
                                     "fill=\"none\" stroke=\"param(fill) " + HexColor(e.pen.color)
                                         + "\" stroke-width=\"param(outline-width) " + Number(StaticWidth(e.pen))
-                                        + "\" stroke-linejoin=\"miter\" stroke-linecap=\"round\"");
+                                        + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
         PenExpressions(outline, e.pen, nullptr);
         sub.layers.push_back(std::move(outline));
         AttachSubSymbol(l, std::move(sub));
@@ -662,15 +745,6 @@ private:
         layer.locked = std::all_of(sub.layers.begin(), sub.layers.end(), [](const QgisLayer& l) { return l.locked; });
         layer.subSymbol.clear();
         layer.subSymbol.push_back(std::move(sub));
-    }
-
-    static void NameSubSymbols(QgisSymbol& symbol)
-    {
-        for (std::size_t i = 0; i < symbol.layers.size(); ++i)
-            for (QgisSymbol& sub : symbol.layers[i].subSymbol) {
-                sub.name = "@" + symbol.name + "@" + std::to_string(i);
-                NameSubSymbols(sub);
-            }
     }
 
     const QgisExportOptions& m_options;
@@ -716,15 +790,41 @@ std::string QgisStyleReport::Line() const
     return line;
 }
 
+namespace {
+
+// The passes' bytes, each after its length: equal keys draw alike.
+std::string RecordKey(const CLineStyle& style)
+{
+    std::string key;
+    for (const auto& pass : style) {
+        if (!pass || pass->empty())
+            continue;
+        key += static_cast<char>(pass->size());
+        key.append(reinterpret_cast<const char*>(pass->data()), pass->size());
+    }
+    return key;
+}
+
+} // namespace
+
 QgisCompiledStyle CompileLineStyle(const CLineStyle& style, int number, const QgisExportOptions& options)
 {
     QgisCompiledStyle out;
     out.report.number = number;
     out.report.name = options.prefix + std::to_string(number);
     CSymbolCompiler compiler(options, out.report.name);
-    for (std::size_t i = 0; i < style.size(); ++i)
-        if (style[i])
-            compiler.AddPass(PlanPass(*style[i]), static_cast<int>(i));
+    for (std::size_t i = 0; i < style.size(); ++i) {
+        if (!style[i])
+            continue;
+        // A later pass of the same bytes paints every pixel of this one again, on top.
+        const auto later = std::find_if(style.begin() + static_cast<std::ptrdiff_t>(i) + 1, style.end(),
+                                        [&](const auto& p) { return p && *p == *style[i]; });
+        if (later != style.end())
+            continue;
+        PassPlan plan = PlanPass(*style[i]);
+        CompactPlan(plan);
+        compiler.AddPass(plan, static_cast<int>(i));
+    }
     out.symbol = compiler.Finish();
     out.report.reasons = compiler.TakeReasons();
     return out;
@@ -742,16 +842,32 @@ QgisExportResult ExportToQgis(const CPenDocument& doc, const std::vector<int>& n
         for (int i = 0; i < doc.LineStyleCount(); ++i)
             chosen.push_back(i);
     QgisExportResult result;
-    std::vector<QgisSymbol> symbols;
+    CQgisStyleWriter writer;
+    // Table entries may share one record: each record is compiled once, whatever the entries.
+    std::unordered_map<std::string, QgisCompiledStyle> compiled;
     for (const int n : chosen) {
         const CLineStyle* style = doc.LineStyleAt(n);
         if (!style)
             continue;
-        QgisCompiledStyle compiled = CompileLineStyle(*style, n, options);
-        symbols.push_back(std::move(compiled.symbol));
-        result.reports.push_back(std::move(compiled.report));
+        auto [it, fresh] = compiled.try_emplace(RecordKey(*style));
+        if (fresh)
+            it->second = CompileLineStyle(*style, n, options);
+        QgisCompiledStyle& shared = it->second;
+        const std::string name = options.prefix + std::to_string(n);
+        RenameSymbol(shared.symbol, name);
+        writer.Add(shared.symbol);
+        QgisStyleReport report = shared.report;
+        report.number = n;
+        report.name = name;
+        result.reports.push_back(std::move(report));
+        if (writer.Size() > kMaxStyleFileBytes) {
+            result.reports.clear();
+            result.error = "the style file would pass " + std::to_string(kMaxStyleFileBytes >> 20)
+                + " MiB; export fewer line styles at a time";
+            return result;
+        }
     }
-    result.xml = WriteQgisStyleXml(symbols);
+    result.xml = writer.Finish();
     return result;
 }
 
