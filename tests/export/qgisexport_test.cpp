@@ -502,7 +502,10 @@ TEST(QgisStyleFile, NamesOfAnyBytesGiveXmlCharacters)
         {"a control character", std::string("a\x01z")},
     };
     CPenDocument doc;
-    doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{1}})));
+    {
+        CGestureScope build(doc, "Build");
+        doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{1}})));
+    }
     for (const auto& c : cases) {
         QgisExportOptions options;
         options.prefix = c.bytes;
@@ -558,9 +561,13 @@ TEST(QgisStyleFile, EntriesSharingARecordShareItsSymbol)
     for (int i = 0; i < 63; ++i)
         angles.insert(angles.end(), {PassCode::AngleTickLeft, 0xFF, PassCode::AngleTickRight, 0xFF});
     CPenDocument one, many;
-    one.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
-    for (int i = 0; i < 500; ++i)
-        many.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
+    {
+        CGestureScope buildOne(one, "Build");
+        CGestureScope buildMany(many, "Build");
+        one.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
+        for (int i = 0; i < 500; ++i)
+            many.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
+    }
     const QgisExportResult single = ExportToQgis(one, {}, {});
     const QgisExportResult shared = ExportToQgis(many, {}, {});
     ASSERT_EQ(shared.reports.size(), 500u);
