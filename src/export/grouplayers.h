@@ -7,7 +7,11 @@
 namespace qgisexport {
 
 inline constexpr const char* kRigidGroups
-    = "polygons and polylines are drawn as rigid pictures that do not bend with the line (QGIS before 3.22)";
+    = "polygons and polylines are drawn as rigid pictures that do not bend with the line and may sit a pixel "
+      "off (QGIS before 3.22)";
+// The picture is drawn once at the pen's width for user width 1; QGIS scales it as a whole.
+inline constexpr const char* kPictureWidth
+    = "a polygon or polyline picture keeps the pen width it has at user width 1 (QGIS before 3.22)";
 inline constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
 // The points of a ring, its last repeating its first.
 inline constexpr const char* kRingPoints = "array_foreach(generate_series(1, num_points($geometry)), point_n($geometry, @element))";
@@ -159,6 +163,8 @@ private:
     void AddGroupPicture(const PassEvent& e, const Placement& p)
     {
         Reason(kRigidGroups);
+        if (WidthVaries(e.pen))
+            Reason(kPictureWidth);
         const MarkShape& s = e.shape;
         const bool polygon = s.kind == MarkKind::Polygon;
         const double half = StaticWidth(e.pen) / 2.0;

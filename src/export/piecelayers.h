@@ -6,6 +6,8 @@ namespace qgisexport {
 
 // The gap after a piece drawn once: longer than any line a map shows.
 inline constexpr int kEndlessGap = 100000;
+inline constexpr const char* kShortLineDot
+    = "a wide pen's piece that ends some way before the line's end is drawn as a dot on a shorter line";
 inline constexpr const char* kNeedsGenerators = "a piece measured from the line's end needs QGIS 3.22; left out";
 
 // Straight pieces as dash patterns, trimmed lines and, measured from the line's end, generators.
@@ -39,6 +41,9 @@ public:
             if (!e.from.fromEnd && !e.to.fromEnd) {
                 Collect(byPen, e, std::min(e.from.d, e.to.d), std::max(e.from.d, e.to.d));
             } else if (!e.from.fromEnd) {
+                // On a line too short for both ends the renderer's wide pen still draws a dot.
+                if (StaticWidth(e.pen) > 1)
+                    Reason(kShortLineDot);
                 QgisLayer l = SimpleLine(e.pen);
                 Trims(l, e.from.d, e.to.d);
                 Emit(e.code, std::move(l));

@@ -15,6 +15,10 @@ namespace {
 
 using namespace qgisexport;
 
+// Measured under QGIS: the ends and corners of wider pens (polygon outlines, ticks) come out
+// some pixels away from the renderer's.
+constexpr int kWidestExactPen = 16;
+constexpr const char* kVeryWidePen = "a pen wider than 16 pixels ends and turns a few pixels off";
 // Far beyond what a pen file of distinct line styles gives; only shared records get there.
 constexpr std::size_t kMaxStyleFileBytes = std::size_t{128} << 20;
 void NameSubSymbols(QgisSymbol& symbol)
@@ -55,6 +59,11 @@ public:
         };
         for (const std::string& note : plan.notes)
             pieces.Reason(note);
+        for (const auto* events : {&plan.once, &plan.repeated})
+            for (const PassEvent& e : *events)
+                for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
+                    if (e.pen.WidthFor(u) > kWidestExactPen)
+                        pieces.Reason(kVeryWidePen);
         pieces.AddOncePieces(plan.once);
         for (const PassEvent& e : plan.once)
             if (e.kind == PassEvent::Mark)

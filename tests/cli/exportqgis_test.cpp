@@ -134,8 +134,13 @@ TEST_F(CliExportQgis, SharedRecordsExportWithinBoundedMemory)
         SCOPED_TRACE(c.what);
         const std::string in = Input(c.file);
         const std::string out = Path("shared.xml");
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer reserves terabytes of address space for itself: no limit there.
+        const CliRun run = RunCli({"export-qgis", in, "-o", out}, 120000);
+#else
         const CliRun run = RunCli({"export-qgis", in, "-o", out}, 60000,
                                   {"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" \"$@\""});
+#endif
         ASSERT_FALSE(run.crashed) << run.err;
         EXPECT_EQ(run.exitCode, kExitOk) << run.err;
         const std::string xml = Text(out);

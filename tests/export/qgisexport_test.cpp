@@ -237,6 +237,10 @@ TEST(QgisCompile, OlderVersionsGetTheNearestForm)
     const QgisLayer& picture = rigid.symbol.layers.at(0).subSymbol.at(0).layers.at(0);
     ExpectLayer(picture, {"SvgMarker", {{"size", "11"}, {"offset", "0,0"}, {"fixedAspectRatio", "0"}}}, "picture");
     EXPECT_EQ(picture.Prop("name").rfind("base64:", 0), 0u);
+    // QGIS scales the picture whole: a pen that follows the user width is approximate, an own one is not.
+    EXPECT_NE(rigid.report.Line().find("keeps the pen width"), std::string::npos) << rigid.report.Line();
+    EXPECT_EQ(Compile({{6, 2, 22, 16, 1, 2, 4, 17, 10, 2, 4}}, old).report.Line().find("keeps the pen width"),
+              std::string::npos);
 }
 
 TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
@@ -252,6 +256,13 @@ TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
     EXPECT_FALSE(Compile({{6, 3, 15, 2, 4}}).report.Exact());
     EXPECT_FALSE(Compile({{15, 2, 4}}).report.Exact());
     EXPECT_TRUE(Compile({{6, 1, 15, 2, 4}}).report.Exact());
+    // A wide pen's piece to some way before the end draws a dot where the line is shorter.
+    EXPECT_FALSE(Compile({{6, 3, 23, 5}}).report.Exact());
+    EXPECT_TRUE(Compile({{6, 1, 23, 5}}).report.Exact());
+    // Very wide pens, own or through the user width, end and turn otherwise in QGIS.
+    EXPECT_NE(Compile({{6, 17, 1}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_NE(Compile({{10, 10, 1}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_TRUE(Compile({{6, 16, 1}}).report.Exact());
 }
 
 TEST(QgisCompile, StylesThatDrawNothingKeepOneLayer)

@@ -3,7 +3,7 @@
 
 usage: QT_QPA_PLATFORM=offscreen python3 qgis_validate.py STYLE.xml OUTDIR
            [--var NAME=VALUE]... [--user-color #RRGGBB] [--reference DIR] [--zoom N]
-           [--path NAME=WxH:FILE]...
+           [--path NAME=WxH:FILE]... [--import-only]
 
 For every <symbol> of STYLE.xml the symbol is looked up in a QgsStyle that imported the file and
 compared with the XML: the same layer classes (sub-symbols too), every attribute known to QGIS and
@@ -22,6 +22,7 @@ and all of them side by side, magnified, in OUTDIR/sheet.png.
                      background) is shown beside the renders and its ink is compared with the
                      straight render's
 --zoom N             magnification of sheet.png (default 3)
+--import-only        checks the import only and draws nothing
 --path NAME=WxH:FILE also draws every symbol along the polyline of FILE (one "x,y" per line, in
                      the pixels of `velmora-cli render --path`, a last point repeating the first
                      closes a ring) into a WxH map, and compares it with REFERENCE/SYMBOL@NAME.png.
@@ -389,6 +390,7 @@ def parse_args(argv):
     ap.add_argument("--reference")
     ap.add_argument("--zoom", type=int, default=3)
     ap.add_argument("--path", action="append", default=[])
+    ap.add_argument("--import-only", action="store_true")
     args = ap.parse_args(argv)
     try:
         args.paths = [read_path(p) for p in args.path]
@@ -479,6 +481,13 @@ def run(args, variables, expected):
         compare_symbol(symbol, tree, name, problems)
         if args.user_color:
             symbol.setColor(QColor(args.user_color))
+        if args.import_only:
+            layers = ", ".join(layer.layerType() for layer in symbol.symbolLayers())
+            failed = failed or bool(problems)
+            print(f"{'BAD' if problems else 'ok '} {name}: [{layers}]")
+            for prob in problems:
+                print(f"    {prob}")
+            continue
 
         preview = render_preview(symbol, variables)
         straight, errs1, mupp = render_map(symbol, STRAIGHT_LINE, STRAIGHT_SIZE, variables)

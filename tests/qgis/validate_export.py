@@ -229,7 +229,7 @@ def check_imports(cli, pen, outdir, count, failures, seed):
         for units in ("pixel", "mm"):
             xml = os.path.join(outdir, f"random_{version}_{units}.xml")
             export(cli, pen, xml, ["--qgis-version", version, "--units", units])
-            res, lines = validate(xml, os.path.join(outdir, f"random_{version}_{units}"))
+            res, lines = validate(xml, os.path.join(outdir, f"random_{version}_{units}"), ["--import-only"])
             bad = [line for status, line in lines.values() if status != "ok"]
             print(f"  random seed {seed}, {count} line styles, QGIS {version}, {units}: "
                   f"{len(lines) - len(bad)} of {count} imported whole")
