@@ -260,9 +260,9 @@ TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
     EXPECT_FALSE(Compile({{6, 3, 23, 5}}).report.Exact());
     EXPECT_TRUE(Compile({{6, 1, 23, 5}}).report.Exact());
     // Very wide pens, own or through the user width, end and turn otherwise in QGIS.
-    EXPECT_NE(Compile({{6, 17, 1}}).report.Line().find("wider than 16 pixels"), std::string::npos);
-    EXPECT_NE(Compile({{10, 10, 1}}).report.Line().find("wider than 16 pixels"), std::string::npos);
-    EXPECT_TRUE(Compile({{6, 16, 1}}).report.Exact());
+    EXPECT_NE(Compile({{6, 17, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_NE(Compile({{10, 10, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_TRUE(Compile({{6, 16, 2, 8, 3, 4}}).report.Exact());
 }
 
 TEST(QgisCompile, StylesThatDrawNothingKeepOneLayer)
