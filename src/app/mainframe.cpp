@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QFileInfo>
 #include <QIcon>
@@ -31,11 +30,13 @@
 
 #include "app/commands.h"
 #include "app/linepreviewdock.h"
+#include "app/mapview.h"
 #include "app/vurerview.h"
 #include "penfile/linegallery.h"
 #include "penfile/renderer.h"
 #include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "editor/commandids.h"
 #include "editor/history.h"
@@ -51,6 +52,7 @@ namespace {
 constexpr int kMessagePaneWidth = 300;
 constexpr int kCursorPaneWidth = 50;
 constexpr int kObjectPaneWidth = 150;
+constexpr int kZoomPaneWidth = 45;
 constexpr int kWindowListSize = 9;
 
 QString Text(int id) { return QString::fromStdString(LoadString(id)); }
@@ -154,7 +156,7 @@ void CMainFrame::CreateActions()
         connect(action, &QAction::triggered, this, [this, id = info.id] { Command(id); });
         m_actions[info.id] = action;
     }
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY})
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY, ID_VIEW_MAP_ONE_STYLE})
         m_actions[id]->setCheckable(true);
     // The Undo and Redo texts name the step they would take.
     for (auto changed : {&QUndoGroup::undoTextChanged, &QUndoGroup::redoTextChanged})
@@ -199,6 +201,10 @@ void CMainFrame::CreateStatusBar()
     bar->addWidget(m_messagePane, 0);
     bar->addWidget(m_cursorPane, 0);
     bar->addWidget(m_objectPane, 1);
+    m_zoomPane = MakePane(bar, kZoomPaneWidth);
+    m_zoomPane->setAlignment(Qt::AlignCenter);
+    m_zoomPane->setToolTip(tr("Zoom of the design window"));
+    bar->addPermanentWidget(m_zoomPane, 0);
 }
 
 void CMainFrame::CreateHistoryDock()
@@ -305,6 +311,7 @@ void CMainFrame::AddChildFrame(CLineFrame* frame)
     connect(frame, &CLineFrame::frameTitleChanged, this, &CMainFrame::UpdateTitle);
     if (CView* view = frame->GetActiveView()) {
         connect(view, &CView::commandStateChanged, this, &CMainFrame::RequestUpdateUI);
+        connect(view, &CView::statusMessage, this, &CMainFrame::ShowStatusMessage);
         if (CViewDocument* doc = view->GetDocument())
             connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::RequestUpdateUI, Qt::UniqueConnection);
     }
@@ -419,6 +426,9 @@ void CMainFrame::UpdateCommandUI()
     // After any command: colours and widths of a window change without a notice.
     m_preview->Canvas()->update();
     m_actions.at(ID_VIEW_HISTORY)->setChecked(m_historyDock->isVisibleTo(this));
+    bool oneStyle = false;
+    UseLineStyleForAllState(ActiveView(), &oneStyle);
+    m_actions.at(ID_VIEW_MAP_ONE_STYLE)->setChecked(oneStyle);
     UpdateUndoTexts();
     UpdatePanes();
 }
@@ -448,6 +458,9 @@ void CMainFrame::UpdatePanes()
     m_cursorPane->setEnabled(cursor.has_value());
     m_objectPane->setText(object.value_or(QString()));
     m_objectPane->setEnabled(object.has_value());
+    const auto zoom = view ? view->PaneText(ID_INDICATOR_ZOOM) : std::nullopt;
+    m_zoomPane->setText(zoom.value_or(QString()));
+    m_zoomPane->setVisible(zoom.has_value());
 }
 
 QString CMainFrame::PaneText(int paneId) const
@@ -456,6 +469,7 @@ QString CMainFrame::PaneText(int paneId) const
     case 0: return m_messagePane->text();
     case ID_INDICATOR_CURSOR: return m_cursorPane->text();
     case ID_INDICATOR_OBJECT: return m_objectPane->text();
+    case ID_INDICATOR_ZOOM: return m_zoomPane->text();
     default: return {};
     }
 }
@@ -475,6 +489,7 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_VIEW_HISTORY:
     case ID_CONTEXT_HELP: return true;
     case ID_FILE_EXPORT_SAMPLE: return ActiveView() != nullptr;
+    case ID_VIEW_MAP_ONE_STYLE: return UseLineStyleForAllState(ActiveView()).value_or(false);
     // Not in the middle of a gesture (a drag still held): its bytes are not a step yet.
     case ID_EDIT_UNDO: return m_undoGroup->canUndo() && !GestureOpen();
     case ID_EDIT_REDO: return m_undoGroup->canRedo() && !GestureOpen();
@@ -498,6 +513,7 @@ void CMainFrame::OnCommand(int id)
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
     case ID_VIEW_LINE_PREVIEW: m_preview->setVisible(!m_preview->isVisibleTo(this)); break;
     case ID_FILE_EXPORT_SAMPLE: OnExportSample(); break;
+    case ID_VIEW_MAP_ONE_STYLE: UseLineStyleForAll(ActiveView()); break;
     case ID_VIEW_HISTORY: m_historyDock->setVisible(!m_historyDock->isVisibleTo(this)); break;
     case ID_EDIT_UNDO: m_undoGroup->undo(); break;
     case ID_EDIT_REDO: m_undoGroup->redo(); break;
@@ -550,6 +566,23 @@ bool CMainFrame::TranslateWindowKey(QKeyEvent* event)
     return false;
 }
 
+bool CMainFrame::ReturnFromDock(QWidget* widget, const QKeyEvent& event)
+{
+    // Esc or F6 in a dock gives the keys back to the active window.
+    const bool key = (event.key() == Qt::Key_Escape || event.key() == Qt::Key_F6)
+        && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!key)
+        return false;
+    bool inDock = false;
+    for (const QWidget* w = widget; w != nullptr && !inDock; w = w->parentWidget())
+        inDock = qobject_cast<const QDockWidget*>(w) != nullptr;
+    CView* view = ActiveView();
+    if (!inDock || !view)
+        return false;
+    view->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 bool CMainFrame::TranslateKey(QKeyEvent* event)
 {
     if (TranslateWindowKey(event))
@@ -561,8 +594,18 @@ bool CMainFrame::TranslateKey(QKeyEvent* event)
     if (!command)
         return false;
     UpdateCommandUI();
-    Command(command);
+    if (!Command(command)) {
+        // A key whose edit cannot happen now says why, when there is something to say.
+        if (const CCommandTarget* target = TargetFor(command))
+            if (const std::string why = target->RefusalText(command); !why.empty())
+                ShowStatusMessage(QString::fromStdString(why));
+    }
     return true;
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text)
+{
+    m_messagePane->setText(text);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -570,6 +613,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && ReturnFromDock(widget, *key))
+            return true;
         if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && !IsDockControlKey(widget, *key)
             && TranslateKey(key))
             return true;
@@ -678,9 +723,12 @@ bool CMainFrame::ExportSample(const ExportSampleRequest& request)
     }
     if (!bytes)
         return fail(tr("the picture could not be made"));
-    // Whole or not at all: an older file stays as it was when anything fails.
-    QSaveFile out(request.path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-        return fail(out.errorString());
+    // The pen file itself is not a picture to replace, whatever its name.
+    if (!doc->GetPathName().isEmpty() && IsSameFile(path, doc->GetPathName().toStdString()))
+        return fail(tr("it is the pen file itself"));
+    // As every save: whole or not at all, only over a regular file, keeping its owner and rights.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->constData());
+    if (const auto failure = ReplaceFile(path, std::span(data, static_cast<std::size_t>(bytes->size()))))
+        return fail(QString::fromStdString(*failure));
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "penfile/pendocument.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 
 namespace {
@@ -98,6 +99,28 @@ int CliFailure(std::string_view command, std::string_view problem)
     return kExitError;
 }
 
+bool TakeRepeatedOption(std::vector<std::string>& args, std::string_view name, std::vector<std::string>& values,
+                        std::string& error)
+{
+    const std::string prefix = std::string(name) + "=";
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                error = "option " + std::string(name) + " needs a value";
+                return false;
+            }
+            values.push_back(args[++i]);
+        } else if (args[i].rfind(prefix, 0) == 0) {
+            values.push_back(args[i].substr(prefix.size()));
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args.swap(rest);
+    return true;
+}
+
 std::optional<long> ParseCliInt(std::string_view text, long min, long max)
 {
     long value = 0;
@@ -106,6 +129,39 @@ std::optional<long> ParseCliInt(std::string_view text, long min, long max)
     if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
         return std::nullopt;
     return value;
+}
+
+std::optional<COLORREF> ParseCliColor(std::string_view text)
+{
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    COLORREF rgb = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        rgb = rgb * 16 + static_cast<COLORREF>(digit);
+    }
+    return RGB(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+}
+
+std::optional<std::pair<int, int>> ParseCliSize(std::string_view text, int max)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto w = ParseCliInt(text.substr(0, x), 1, max);
+    const auto h = ParseCliInt(text.substr(x + 1), 1, max);
+    if (!w || !h)
+        return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(*w), static_cast<int>(*h));
 }
 
 bool ParseStyleOption(const CliArgs& args, std::optional<long>& style, std::string& error)
@@ -152,6 +208,18 @@ CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc)
     for (const std::string& message : result.messages)
         PrintLine(message);
     return result;
+}
+
+bool OutputIsAnInput(std::string_view command, const std::string& output, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs) {
+        if (IsSameFile(output, input)) {
+            CliFailure(command, "the output \"" + output + "\" is the same file as the input \"" + input
+                                    + "\"; nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes)

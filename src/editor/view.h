@@ -42,6 +42,9 @@ public:
     // The line style this window is about now; by default none.
     virtual ShownSample GetShownSample() const { return {}; }
 
+    // The title of the window when it is not the document's; by default none.
+    virtual std::optional<QString> FrameTitle() const { return std::nullopt; }
+
     // Text of a status-bar pane this view feeds; nothing leaves the pane blank and disabled.
     virtual std::optional<QString> PaneText(int paneId) const;
 
@@ -51,6 +54,8 @@ public:
 signals:
     // The state behind the enabled commands changed (selection, contents).
     void commandStateChanged();
+    // An edit the user asked for did not happen: why, for the status bar.
+    void statusMessage(const QString& text);
 
 private:
     friend class CViewDocument;

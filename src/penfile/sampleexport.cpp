@@ -10,12 +10,8 @@
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
 
-namespace {
-
-// Paints into a fresh picture of the given size in the requested format; its encoded bytes. A
-// magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
-template <typename Paint>
-std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1)
+std::optional<QByteArray> EncodePicture(SamplePictureFormat format, QSize size,
+                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -44,6 +40,14 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
     if (!image.save(&buffer, "PNG"))
         return std::nullopt;
     return bytes;
+}
+
+namespace {
+
+template <typename Paint>
+std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1)
+{
+    return EncodePicture(format, size, paint, magnify);
 }
 
 } // namespace
