@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "penfile/pendocument.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 
 namespace {
@@ -207,6 +208,18 @@ CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc)
     for (const std::string& message : result.messages)
         PrintLine(message);
     return result;
+}
+
+bool OutputIsAnInput(std::string_view command, const std::string& output, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs) {
+        if (IsSameFile(output, input)) {
+            CliFailure(command, "the output \"" + output + "\" is the same file as the input \"" + input
+                                    + "\"; nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes)

@@ -99,6 +99,11 @@ struct CliLoadResult {
 // one per line.
 CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc);
 
+// Every command that writes asks this first: an output that is the same file as one of its
+// inputs (by device and inode, so through links and bind mounts too) would replace what it
+// reads. Then prints "velmora-cli COMMAND: ..." naming both and answers true.
+bool OutputIsAnInput(std::string_view command, const std::string& output, const std::vector<std::string>& inputs);
+
 // Writes the bytes to path through a temporary file and a rename; on failure prints the reason
 // to standard error and answers false (the old file, if any, is left as it was).
 bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -60,6 +60,9 @@ inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_VIEW_LINE_PREVIEW = 33202;
 inline constexpr int ID_VIEW_HISTORY = 33040;
+inline constexpr int ID_VIEW_ZOOM_IN = 33220;
+inline constexpr int ID_VIEW_ZOOM_OUT = 33221;
+inline constexpr int ID_VIEW_ZOOM_ACTUAL = 33222;
 inline constexpr int ID_VIEW_MAP_ONE_STYLE = 33204;   // map windows draw all with one line style
 
 // Window
@@ -78,6 +81,7 @@ inline constexpr int ID_DEFAULT_HELP = 57671;
 // Status bar panes fed by the design window
 inline constexpr int ID_INDICATOR_CURSOR = 32999;
 inline constexpr int ID_INDICATOR_OBJECT = 33000;
+inline constexpr int ID_INDICATOR_ZOOM = 33223;
 
 // Menus, accelerator tables, toolbar and icons
 inline constexpr int IDR_MAINFRAME = 128;   // no document open
