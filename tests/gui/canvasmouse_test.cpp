@@ -309,12 +309,12 @@ TEST_F(CanvasMouseTest, LayerMoveBarShowsAtEveryPlaceOnAnyPath)
             SelectByClick(3, POINT{15, 20});
             ASSERT_EQ(Canvas()->GetCurSel(), 3);
             Press(At(3, POINT{15, 20}));
-            ASSERT_EQ(Canvas()->m_reorderState, 1);
+            ASSERT_EQ(Canvas()->GetReorderState(), 1);
             for (const Step& step : path.steps) {
                 SCOPED_TRACE("over item " + std::to_string(step.item) + (step.lowerHalf ? " lower" : " upper"));
                 const int height = Canvas()->GetItemHeight(step.item);
                 MoveHeld(At(step.item, POINT{15, step.lowerHalf ? height - 10 : 10}));
-                EXPECT_EQ(Canvas()->m_dropIndex, step.drop);
+                EXPECT_EQ(Canvas()->GetDropIndex(), step.drop);
                 const QImage screen = Screen();
                 for (int boundary = 0; boundary < 4; ++boundary) {
                     const int y = (Canvas()->ItemTop(boundary) + 1) * zoom;
@@ -323,7 +323,7 @@ TEST_F(CanvasMouseTest, LayerMoveBarShowsAtEveryPlaceOnAnyPath)
             }
             const Step& last = path.steps.back();
             Release(At(last.item, POINT{15, last.lowerHalf ? Canvas()->GetItemHeight(last.item) - 10 : 10}));
-            EXPECT_EQ(Canvas()->m_markY, -1);
+            EXPECT_EQ(Canvas()->GetMarkY(), -1);
             if (last.drop != 3) {
                 EXPECT_EQ(AllPasses()[static_cast<std::size_t>(last.drop)], (Bytes{2, 4}));
                 EXPECT_EQ(Canvas()->GetCurSel(), last.drop);

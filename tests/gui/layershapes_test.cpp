@@ -25,7 +25,7 @@ protected:
         const QImage screen = Screen();
         const QRect item = Canvas()->ItemRect(index).intersected(screen.rect());
         const QRect layer = Canvas()->LayerRectToWidget(index, Grown(Layer(index)->GetBounds(0), CDesignCanvas::kFrameWidth));
-        const QRgb background = ToQColor(Canvas()->m_bkColor).rgb();
+        const QRgb background = ToQColor(Canvas()->GetBkColor()).rgb();
         int outside = 0;
         for (int y = item.top(); y <= item.bottom(); ++y)
             for (int x = item.left(); x <= item.right(); ++x)
