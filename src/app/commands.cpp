@@ -20,6 +20,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_FILE_SAVE_AS, "Save &As...", nullptr},
     {ID_FILE_EXPORT_QGIS, "Export to QGIS...", nullptr},
     {ID_FILE_OPEN_MAP_DATA, "Open Map Data...", nullptr},
+    {ID_FILE_PACKAGE_QGIS, "Package for QGIS...", nullptr},
     {ID_APP_EXIT, "E&xit", nullptr},
     {ID_EDIT_CUT, "Cu&t\tCtrl+X", "cut"},
     {ID_EDIT_COPY, "&Copy\tCtrl+C", "copy"},
@@ -119,7 +120,7 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
          {
              {"&File",
               {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, S, ID_FILE_OPEN_MAP_DATA, S,
-               ID_FILE_EXPORT_SAMPLE, ID_FILE_EXPORT_QGIS, S,
+               ID_FILE_EXPORT_SAMPLE, ID_FILE_EXPORT_QGIS, ID_FILE_PACKAGE_QGIS, S,
                MenuItem::kRecentFiles, S, ID_APP_EXIT}},
              {"&Edit",
               {ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S,

@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QFileInfo>
 #include <QIcon>
@@ -39,6 +38,7 @@
 #include "penfile/renderer.h"
 #include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "editor/commandids.h"
 #include "editor/history.h"
@@ -800,9 +800,12 @@ bool CMainFrame::ExportSample(const ExportSampleRequest& request)
     }
     if (!bytes)
         return fail(tr("the picture could not be made"));
-    // Whole or not at all: an older file stays as it was when anything fails.
-    QSaveFile out(request.path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-        return fail(out.errorString());
+    // The pen file itself is not a picture to replace, whatever its name.
+    if (!doc->GetPathName().isEmpty() && IsSameFile(path, doc->GetPathName().toStdString()))
+        return fail(tr("it is the pen file itself"));
+    // As every save: whole or not at all, only over a regular file, keeping its owner and rights.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->constData());
+    if (const auto failure = ReplaceFile(path, std::span(data, static_cast<std::size_t>(bytes->size()))))
+        return fail(QString::fromStdString(*failure));
     return true;
 }

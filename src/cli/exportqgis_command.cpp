@@ -1,6 +1,5 @@
 #include <cstdio>
-
-#include <QFileInfo>
+#include <new>
 
 #include "cli/cliutil.h"
 #include "cli/command.h"
@@ -68,9 +67,8 @@ int RunExportQgis(const std::vector<std::string>& args)
         return CliUsageError(kCommand, error, kUsage);
 
     // A slip of the keyboard must not replace the pen file by its export.
-    const QFileInfo inInfo(QString::fromStdString(in));
-    if (inInfo.exists() && inInfo.canonicalFilePath() == QFileInfo(QString::fromStdString(*out)).canonicalFilePath())
-        return CliFailure(kCommand, "STYLE.xml is the pen file itself: " + *out);
+    if (OutputIsAnInput(kCommand, *out, {in}))
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(in, doc);
     if (load.status == CliLoadResult::Failed)
@@ -81,7 +79,14 @@ int RunExportQgis(const std::vector<std::string>& args)
             return CliFailure(kCommand, NoSuchLineStyle(*style, in, doc.LineStyleCount()));
         numbers.push_back(static_cast<int>(*style));
     }
-    const QgisExportResult result = ExportToQgis(doc, numbers, options);
+    QgisExportResult result;
+    try {
+        result = ExportToQgis(doc, numbers, options);
+    } catch (const std::bad_alloc&) {
+        return CliFailure(kCommand, "not enough memory to export " + in + "; nothing written");
+    }
+    if (!result.error.empty())
+        return CliFailure(kCommand, result.error + "; nothing written");
     const auto* data = reinterpret_cast<const std::uint8_t*>(result.xml.data());
     if (!WriteCliOutput(*out, std::span(data, result.xml.size())))
         return kExitError;

@@ -18,6 +18,7 @@ inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_FILE_EXPORT_QGIS = 33200;   // the line styles as QGIS line symbols
 inline constexpr int ID_FILE_EXPORT_SAMPLE = 33201;   // the sample as a picture
 inline constexpr int ID_FILE_OPEN_MAP_DATA = 33203;   // a map window for the pen document
+inline constexpr int ID_FILE_PACKAGE_QGIS = 33205;   // a map window's data as a GeoPackage for QGIS
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;

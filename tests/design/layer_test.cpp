@@ -386,3 +386,27 @@ TEST(LayerTest, LayerPropertiesAreApplied)
 }
 
 } // namespace
+
+// Each code decodes to the object the code table says shows it.
+TEST(LayerDecode, EveryCodeBecomesTheObjectTheTableNames)
+{
+    for (int c = PassCode::kFirst; c <= PassCode::kLast; ++c) {
+        SCOPED_TRACE(c);
+        const auto code = static_cast<std::uint8_t>(c);
+        // A group of one member, so the member decodes inside its group.
+        std::vector<std::uint8_t> pass;
+        if (c == PassCode::PolygonTick || c == PassCode::PolylinePoint)
+            pass = {static_cast<std::uint8_t>(c - 1), 1, 0, 0};
+        pass.push_back(code);
+        pass.resize(pass.size() + static_cast<std::size_t>(CodeSize(code) - 1), 1);
+        if (c == PassCode::PolygonBegin || c == PassCode::PolylineBegin) {
+            pass.push_back(static_cast<std::uint8_t>(c + 1));
+            pass.resize(pass.size() + static_cast<std::size_t>(CodeSize(code) - 1), 1);
+        }
+        const LayerFixture f(pass);
+        const int index = c == PassCode::PolygonTick || c == PassCode::PolylinePoint ? 1 : 0;
+        const int expected = IsSettingCode(code) ? DesignKind::DrawTools : ShownAs(code);
+        ASSERT_GT(f.layer->GetObjects().size(), static_cast<std::size_t>(index));
+        EXPECT_EQ(f.At(index)->GetKind(), expected);
+    }
+}
