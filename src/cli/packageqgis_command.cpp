@@ -62,9 +62,10 @@ int RunPackageQgis(const std::vector<std::string>& args)
         options.units = *units;
     }
     // The package replaces OUT: never one of the files it is made from.
-    std::vector<std::string> inputs = MapDataFiles(data);
-    inputs.push_back(data);
-    inputs.push_back(*pens);
+    // A TAB's .dat and .map, a MIF's .mid: every file GDAL reads for DATA.
+    std::vector<std::string> inputs{*pens, data};
+    for (std::string& file : MapDataFiles(data))
+        inputs.push_back(std::move(file));
     if (OutputIsAnInput(kCommand, *out, inputs))
         return kExitError;
 
