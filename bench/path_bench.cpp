@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include "benchmain.h"
+#include "largefile.h"
+#include "penfile/galleryimage.h"
 #include "penfile/linegallery.h"
 #include "penfile/linepath.h"
 #include "penfile/passcodes.h"
@@ -54,6 +56,69 @@ void BM_GalleryAt2x(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GalleryAt2x)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// count well-formed passes of exactly kMaxPassBytes bytes.
+CLineStyle FullPasses(int count)
+{
+    CLineStyle style;
+    for (int i = 0; i < count; ++i) {
+        largefile::CRandom random(static_cast<std::uint32_t>(i + 1));
+        CLinePass pass;
+        for (;;) {
+            CLinePass piece;
+            largefile::AddPiece(piece, random);
+            if (pass.size() + piece.size() > kMaxPassBytes - 2)
+                break;
+            pass.insert(pass.end(), piece.begin(), piece.end());
+        }
+        while (pass.size() + 2 <= kMaxPassBytes)
+            pass.insert(pass.end(), {Draw, 1});
+        style.AddPass(std::move(pass));
+    }
+    return style;
+}
+
+// The whole gallery drawn anew (arguments: passes of 254 bytes, scale): what the preview did at
+// every step of a drag.
+void BM_GalleryFullRedraw(benchmark::State& state)
+{
+    const CLineStyle style = FullPasses(static_cast<int>(state.range(0)));
+    PathSampleSettings settings;
+    settings.scale = static_cast<int>(state.range(1));
+    QImage image(GalleryImageSize(settings.scale), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PaintGallery(painter, image.rect(), &style, settings);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_GalleryFullRedraw)
+    ->ArgsProduct({{20, 255}, {1, 2}})
+    ->ArgNames({"passes", "scale"})
+    ->Unit(benchmark::kMillisecond);
+
+// The kept gallery after one pass changed, as in a drag (the pass changes at every step, the
+// layers around it are kept): what the preview does now at a frame of a drag.
+void BM_GalleryOnePassChanged(benchmark::State& state)
+{
+    CLineStyle style = FullPasses(static_cast<int>(state.range(0)));
+    PathSampleSettings settings;
+    settings.scale = static_cast<int>(state.range(1));
+    CGalleryImage gallery;
+    gallery.Update(&style, settings);
+    CLinePass& pass = *style[1];
+    const auto at = std::find(pass.begin(), pass.end(), Draw);
+    int step = 0;
+    for (auto _ : state) {
+        *(at + 1) = static_cast<std::uint8_t>(1 + step++ % 5);
+        gallery.Update(&style, settings);
+        benchmark::DoNotOptimize(gallery.Image().constBits());
+    }
+}
+BENCHMARK(BM_GalleryOnePassChanged)
+    ->ArgsProduct({{20, 255}, {1, 2}})
+    ->ArgNames({"passes", "scale"})
+    ->Unit(benchmark::kMillisecond);
 
 const CPenDocument& SampleFile()
 {
