@@ -186,14 +186,16 @@ void BM_InsertObjectEndToEnd(benchmark::State& state)
 BENCHMARK(BM_InsertObjectEndToEnd)->Unit(benchmark::kMillisecond);
 
 // From the pen list's Modify to the design window painted (the arguments: passes, the Line
-// Preview shown). What the preview draws after the window is up is not counted: the window is
-// there to use.
+// Preview shown, and 1 to repaint the whole main window as well, 0 for what the event loop
+// paints by itself). What the preview draws in later turns is not counted: the window is there
+// to use.
 void BM_OpenDesignWindow(benchmark::State& state)
 {
     App a(254, static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         CDesignView* view = a.Open();
-        view->window()->repaint();
+        if (state.range(2) != 0)
+            view->window()->repaint();
         QApplication::processEvents();
         state.PauseTiming();
         CLineFrame::FrameOf(view)->close();
@@ -202,8 +204,8 @@ void BM_OpenDesignWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenDesignWindow)
-    ->ArgsProduct({{kPasses, CLineStyle::kMaxPasses}, {0, 1}})
-    ->ArgNames({"passes", "preview"})
+    ->ArgsProduct({{kPasses, CLineStyle::kMaxPasses}, {0, 1}, {0, 1}})
+    ->ArgNames({"passes", "preview", "wholeWindow"})
     ->Unit(benchmark::kMillisecond);
 
 // A mouse event to the canvas as the window system delivers it.

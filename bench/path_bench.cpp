@@ -10,7 +10,7 @@
 
 #include "benchmain.h"
 #include "largefile.h"
-#include "penfile/galleryimage.h"
+#include "penfile/keptsample.h"
 #include "penfile/linegallery.h"
 #include "penfile/linepath.h"
 #include "penfile/passcodes.h"
@@ -104,7 +104,7 @@ void BM_GalleryOnePassChanged(benchmark::State& state)
     CLineStyle style = FullPasses(static_cast<int>(state.range(0)));
     PathSampleSettings settings;
     settings.scale = static_cast<int>(state.range(1));
-    CGalleryImage gallery;
+    CKeptSample gallery;
     gallery.Update(&style, settings);
     CLinePass& pass = *style[1];
     const auto at = std::find(pass.begin(), pass.end(), Draw);
@@ -182,3 +182,39 @@ int main(int argc, char** argv)
 {
     return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }
+
+namespace {
+
+// One slice of drawing a line style of 255 full passes anew, at the budgets the views use: how
+// long input waits at most while the preview (argument 0) or a strip of 1200 pixels (1) draws.
+void BM_KeptSampleSlice(benchmark::State& state)
+{
+    CLineStyle style = FullPasses(CLineStyle::kMaxPasses);
+    const bool strip = state.range(0) != 0;
+    const long budget = state.range(1);
+    CKeptSample kept;
+    int slices = 0, pictures = 0;
+    for (auto _ : state) {
+        const bool done = strip ? kept.UpdateStrip(QSize(1200, kSampleStripClientHeight), &style, SampleStripSettings{}, budget)
+                                : kept.Update(&style, PathSampleSettings{}, budget);
+        ++slices;
+        if (done) {
+            ++pictures;
+            state.PauseTiming();
+            // Another line style to draw anew: every pass changed.
+            for (auto& pass : style)
+                std::rotate(pass->begin(), pass->begin() + 2, pass->end());
+            state.ResumeTiming();
+        }
+    }
+    state.counters["slicesPerPicture"] = pictures ? static_cast<double>(slices) / pictures : 0;
+}
+BENCHMARK(BM_KeptSampleSlice)
+    ->Args({0, 200000})
+    ->Args({0, 80000})
+    ->Args({1, 250000})
+    ->Args({1, 150000})
+    ->ArgNames({"strip", "budget"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -29,6 +29,7 @@ CLinePreviewCanvas::CLinePreviewCanvas(QWidget* parent) : QWidget(parent)
 void CLinePreviewCanvas::SetSource(CView* view)
 {
     m_view = view;
+    m_drawingOn = true;
     update();
 }
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "penfile/galleryimage.h"
+#include "penfile/keptsample.h"
 
 class QSpinBox;
 class CView;
@@ -44,11 +44,12 @@ private:
 class CLinePreviewCanvas : public QWidget {
     Q_OBJECT
 public:
-    // Drawing per paint, in the gallery cache's units: a paint after a change draws about 24
-    // full passes at scale 1 or 2 (the whole of most line styles, about a frame); the slices
-    // that go on with a larger drawing in later turns a third of that, to let input through.
-    static constexpr long kPaintBudget = 100000;
-    static constexpr long kSliceBudget = 30000;
+    // Drawing per paint, in the kept sample's units: a paint after a change draws about 15 full
+    // passes (the whole of most line styles, within a frame); the first paint for another window
+    // and the slices that go on with a larger drawing in later turns less than half of that, to
+    // let the window and the input through.
+    static constexpr long kPaintBudget = 200000;
+    static constexpr long kSliceBudget = 80000;
     static constexpr int kFrameMilliseconds = 16;
 
     explicit CLinePreviewCanvas(QWidget* parent = nullptr);
@@ -76,7 +77,7 @@ private:
     int m_width = 1;
     int m_scale = 1;
     int m_paints = 0;
-    CGalleryImage m_gallery;
+    CKeptSample m_gallery;
     QTimer m_frame;
     QElapsedTimer m_sincePaint;
     bool m_drawingOn = false;   // the last paint left work for the next

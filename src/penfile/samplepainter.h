@@ -97,30 +97,6 @@ struct SampleStripSettings {
 void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* style,
                       const SampleStripSettings& settings);
 
-// A strip kept between paints. While only one pass changes from paint to paint (a drag, an
-// undo), the passes below it stay in one image and those above it on one transparent layer, so a
-// paint draws that pass alone between the two. The pixels are those of PaintSampleStrip on an
-// image of the same size: passes are drawn without smoothing, so every pixel of the layer is
-// opaque or untouched. Three images at most, however many passes.
-class CSampleStripImage {
-public:
-    const QImage& Render(QSize size, const CLineStyle* style, const SampleStripSettings& settings);
-
-private:
-    bool SameLook(QSize size, const CLineStyle* style, const SampleStripSettings& settings) const;
-    void Remember(const CLineStyle* style, const SampleStripSettings& settings);
-    void SplitAround(const CLineStyle& style, int pass);
-
-    std::vector<std::vector<std::uint8_t>> m_passes;
-    SampleStripSettings m_settings;
-    bool m_hasStyle = false;
-    QImage m_image;
-    // The split: background and the passes before m_split; the passes after it, over transparency.
-    int m_split = -1;
-    QImage m_below;
-    QImage m_above;
-};
-
 // One strip as an image; an empty size gives kSampleStripDefaultWidth x kSampleStripClientHeight.
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size = {});
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "penfile/galleryimage.h"
+#include "penfile/keptsample.h"
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
 #include "randompass.h"
@@ -27,7 +27,7 @@ QImage FreshGallery(const CLineStyle* style, const PathSampleSettings& settings)
 }
 
 // Brings the kept gallery up to date in slices of budget; counts the calls it took.
-int UpdateInSlices(CGalleryImage& gallery, const CLineStyle* style, const PathSampleSettings& settings, long budget)
+int UpdateInSlices(CKeptSample& gallery, const CLineStyle* style, const PathSampleSettings& settings, long budget)
 {
     int calls = 1;
     while (!gallery.Update(style, settings, budget)) {
@@ -43,15 +43,15 @@ int UpdateInSlices(CGalleryImage& gallery, const CLineStyle* style, const PathSa
 // Whatever changes between two pictures (one pass as in a drag, the same pass again, another
 // one, several, the pass count, the colours, the width, the scale) and whatever the budget, the
 // kept gallery ends as the pixels of a fresh one, and keeps the last whole picture meanwhile.
-TEST(GalleryImage, EveryPictureEqualsAFreshGallery)
+TEST(KeptSample, GalleryEveryPictureEqualsAFreshGallery)
 {
-    for (const long budget : {CGalleryImage::kUnlimited, 300L, 5000L}) {
+    for (const long budget : {CKeptSample::kUnlimited, 300L, 5000L}) {
         CRandomPass random(static_cast<std::uint32_t>(777 + budget));
         CLineStyle style;
         for (int i = 0; i < 5; ++i)
             style.AddPass(RandomPass(random));
         PathSampleSettings settings;
-        CGalleryImage gallery;
+        CKeptSample gallery;
         for (int step = 0; step < 70; ++step) {
             const int what = random.Int(0, 99);
             if (what < 60 && !style.empty()) {
@@ -94,14 +94,14 @@ TEST(GalleryImage, EveryPictureEqualsAFreshGallery)
 // A drag on one pass of many is drawn along the lines around kept layers: after the first
 // change of that pass, every further one is a whole picture within a budget far below the
 // passes' own, and the line style may change under a drawing in slices.
-TEST(GalleryImage, OnePassChangedIsDrawnAloneBetweenKeptLayers)
+TEST(KeptSample, GalleryOnePassChangedIsDrawnAloneBetweenKeptLayers)
 {
     CRandomPass random(99);
     CLineStyle style;
     for (int i = 0; i < 40; ++i)
         style.AddPass(RandomPass(random));
     PathSampleSettings settings;
-    CGalleryImage gallery;
+    CKeptSample gallery;
     const long slice = 2000;
     EXPECT_GT(UpdateInSlices(gallery, &style, settings, slice), 3);
     EXPECT_EQ(gallery.SplitPass(), -1);
@@ -126,4 +126,42 @@ TEST(GalleryImage, OnePassChangedIsDrawnAloneBetweenKeptLayers)
     UpdateInSlices(gallery, &style, settings, slice);
     EXPECT_EQ(gallery.SplitPass(), 30);
     EXPECT_EQ(gallery.Image(), FreshGallery(&style, settings));
+}
+
+// The strip in slices: a large line style drawn anew over several calls, a drag on one pass of
+// it, a new width and colour, each ends as the pixels of a fresh strip.
+TEST(KeptSample, StripInSlicesEqualsAFreshStrip)
+{
+    CRandomPass random(2024);
+    CLineStyle style;
+    for (int i = 0; i < 60; ++i)
+        style.AddPass(RandomPass(random));
+    SampleStripSettings settings;
+    QSize size(500, kSampleStripClientHeight);
+    CKeptSample strip;
+    const auto updateInSlices = [&] {
+        int calls = 1;
+        while (!strip.UpdateStrip(size, &style, settings, 3000) && calls < 10000)
+            ++calls;
+        return calls;
+    };
+    EXPECT_GT(updateInSlices(), 2);
+    EXPECT_EQ(strip.Image(), RenderSampleImage(style, settings, size));
+    for (int step = 0; step < 40; ++step) {
+        const int what = random.Int(0, 9);
+        if (what < 7)
+            *style[what < 5 ? 7 : static_cast<std::size_t>(random.Int(0, 59))] = RandomPass(random);
+        else if (what == 7)
+            size.setWidth(random.Int(20, 700));
+        else if (what == 8)
+            settings.lineColor = RGB(random.Int(0, 255), 0, random.Int(0, 255));
+        else
+            settings.lineWidth = random.Int(1, 5);
+        updateInSlices();
+        ASSERT_TRUE(strip.ShowsStrip(size, &style, settings));
+        ASSERT_EQ(strip.Image(), RenderSampleImage(style, settings, size)) << "step " << step;
+    }
+    // An empty strip shows nothing and has nothing left to draw.
+    EXPECT_TRUE(strip.UpdateStrip(QSize(0, 0), &style, settings, 1));
+    EXPECT_TRUE(strip.ShowsStrip(QSize(0, 0), &style, settings));
 }

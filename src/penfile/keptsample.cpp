@@ -1,4 +1,4 @@
-#include "penfile/galleryimage.h"
+#include "penfile/keptsample.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +37,22 @@ const std::vector<CPolylinePath>& GalleryPaths(int scale)
     return byScale[at];
 }
 
-// A painter and a batching context on image, set up as PaintGallery draws its samples.
+using Look = CKeptSample::Look;
+
+std::size_t LineCount(const Look& look) { return look.strip ? 1 : GalleryPaths(look.scale).size(); }
+QSize ImageSize(const Look& look) { return look.strip ? look.size : GalleryImageSize(look.scale); }
+
+// What drawing one pass along a line costs, in units per pass byte: its length in 64 units of
+// the line style (a pass runs its codes by units, however large a unit is drawn).
+long LineCost(const Look& look, std::size_t line)
+{
+    const double length = look.strip ? look.size.width() - 2.0 * kSampleStripMargin
+                                     : GalleryPaths(look.scale)[line].Length() / look.scale;
+    return std::max(1L, static_cast<long>(length / 64 + 1));
+}
+
+// A painter and a batching context on image, set up as PaintGallery and PaintSampleStrip draw
+// their samples.
 class CSamplePainter {
 public:
     explicit CSamplePainter(QImage& image) : m_painter(&image)
@@ -46,12 +61,17 @@ public:
         m_painter.setClipRect(image.rect(), Qt::IntersectClip);
     }
     QPainter& Painter() { return m_painter; }
-    // Draws style along path; the context is flushed before the painter is used again.
-    void Draw(const CLineStyle& style, const CPolylinePath& path, const PathSampleSettings& settings)
+    // Draws style along a line of look; the context is flushed before the painter is used again.
+    void Draw(const CLineStyle& style, std::size_t line, const Look& look)
     {
         CPainterDC dc(m_painter);
         dc.SetLineBatching(true);
-        DrawLineStyleAlong(style, &dc, path, settings.scale, settings.lineColor, settings.lineWidth);
+        if (look.strip)
+            style.Draw(&dc, kSampleStripMargin, look.size.width() - kSampleStripMargin, look.size.height() / 2,
+                       look.lineColor, look.lineWidth);
+        else
+            DrawLineStyleAlong(style, &dc, GalleryPaths(look.scale)[line], look.scale, look.lineColor,
+                               look.lineWidth);
     }
 
 private:
@@ -86,7 +106,7 @@ int PassCount(const CLineStyle* style) { return style ? static_cast<int>(style->
 
 // Drawing of the layers around one pass (or of the whole picture on one layer, split -1) from a
 // copy of the passes, so that the line style may change while it goes on.
-struct CGalleryImage::Job {
+struct CKeptSample::Job {
     struct Range {
         std::size_t line;
         int from;
@@ -94,7 +114,6 @@ struct CGalleryImage::Job {
     };
 
     Look look;
-    PathSampleSettings settings;
     Passes passes;
     int split = -1;
     std::vector<CLineStyle> singles;   // each pass as a line style of its own
@@ -108,7 +127,6 @@ struct CGalleryImage::Job {
     // Works through the plan until about budget units are spent; true when all is drawn.
     bool Run(long budget)
     {
-        const std::vector<CPolylinePath>& paths = GalleryPaths(look.scale);
         long spent = 0;
         while (layer < plan.size()) {
             if (scratch.isNull())
@@ -123,8 +141,8 @@ struct CGalleryImage::Job {
                         if (budget != kUnlimited && spent >= budget)
                             return false;
                         const std::size_t p = static_cast<std::size_t>(pass);
-                        painter.Draw(singles[p], paths[r.line], settings);
-                        spent += static_cast<long>(passes[p].size() + 4) * look.scale;
+                        painter.Draw(singles[p], r.line, look);
+                        spent += static_cast<long>(passes[p].size() + 4) * LineCost(look, r.line);
                     }
                 }
             }
@@ -135,7 +153,7 @@ struct CGalleryImage::Job {
 
     void StartLayer()
     {
-        const QSize size = GalleryImageSize(look.scale);
+        const QSize size = ImageSize(look);
         if (layer == 0) {
             scratch = QImage(size, QImage::Format_RGB32);
             scratch.fill(ToQColor(look.bkColor));
@@ -160,16 +178,25 @@ struct CGalleryImage::Job {
     }
 };
 
-CGalleryImage::CGalleryImage() = default;
-CGalleryImage::~CGalleryImage() = default;
+CKeptSample::CKeptSample() = default;
+CKeptSample::~CKeptSample() = default;
 
-CGalleryImage::Look CGalleryImage::LookOf(const CLineStyle* style, const PathSampleSettings& settings)
+namespace {
+
+Look GalleryLook(const CLineStyle* style, const PathSampleSettings& settings)
 {
-    return {settings.lineColor, settings.bkColor, settings.lineWidth, std::clamp(settings.scale, 1, kMaxRenderScale),
-            style != nullptr};
+    return {false, QSize(), settings.lineColor, settings.bkColor, settings.lineWidth,
+            std::clamp(settings.scale, 1, kMaxRenderScale), style != nullptr};
 }
 
-CGalleryImage::Passes CGalleryImage::BytesOf(const CLineStyle* style)
+Look StripLook(QSize size, const CLineStyle* style, const SampleStripSettings& settings)
+{
+    return {true, size, settings.lineColor, settings.bkColor, settings.lineWidth, 1, style != nullptr};
+}
+
+} // namespace
+
+CKeptSample::Passes CKeptSample::BytesOf(const CLineStyle* style)
 {
     Passes passes;
     if (style)
@@ -198,12 +225,32 @@ bool SameBut(const CLineStyle* style, const Passes& passes, int except)
 
 } // namespace
 
-bool CGalleryImage::Shows(const CLineStyle* style, const PathSampleSettings& settings) const
+bool CKeptSample::ShowsLook(const Look& look, const CLineStyle* style) const
 {
-    return !m_image.isNull() && m_look == LookOf(style, settings) && SameBut(style, m_shown, -1);
+    return m_hasPicture && m_look == look && SameBut(style, m_shown, -1);
 }
 
-void CGalleryImage::Composite(const CLineStyle& style)
+bool CKeptSample::Shows(const CLineStyle* style, const PathSampleSettings& settings) const
+{
+    return ShowsLook(GalleryLook(style, settings), style);
+}
+
+bool CKeptSample::ShowsStrip(QSize size, const CLineStyle* style, const SampleStripSettings& settings) const
+{
+    return ShowsLook(StripLook(size, style, settings), style);
+}
+
+bool CKeptSample::Update(const CLineStyle* style, const PathSampleSettings& settings, long budget)
+{
+    return UpdateLook(GalleryLook(style, settings), style, budget);
+}
+
+bool CKeptSample::UpdateStrip(QSize size, const CLineStyle* style, const SampleStripSettings& settings, long budget)
+{
+    return UpdateLook(StripLook(size, style, settings), style, budget);
+}
+
+void CKeptSample::Composite(const CLineStyle& style)
 {
     const Layer& base = m_layers[0];
     if (m_image.size() != base.image.size() || m_image.format() != base.image.format())
@@ -211,30 +258,20 @@ void CGalleryImage::Composite(const CLineStyle& style)
     std::memcpy(m_image.bits(), base.image.constBits(), static_cast<std::size_t>(base.image.sizeInBytes()));
     CLineStyle changed;
     changed.AddPass(*style[static_cast<std::size_t>(m_split)]);
-    PathSampleSettings settings;
-    settings.lineColor = m_layerLook.lineColor;
-    settings.bkColor = m_layerLook.bkColor;
-    settings.lineWidth = m_layerLook.lineWidth;
-    settings.scale = m_layerLook.scale;
-    const std::vector<CPolylinePath>& paths = GalleryPaths(m_layerLook.scale);
     CSamplePainter painter(m_image);
-    for (std::size_t line = 0; line < paths.size(); ++line) {
-        painter.Draw(changed, paths[line], settings);
+    for (std::size_t line = 0; line < LineCount(m_layerLook); ++line) {
+        painter.Draw(changed, line, m_layerLook);
         const Layer& over = m_layers[line + 1];
         if (!over.image.isNull())
             painter.Painter().drawImage(over.at, over.image);
     }
 }
 
-void CGalleryImage::StartJob(const CLineStyle* style, const Look& look, int split)
+void CKeptSample::StartJob(const CLineStyle* style, const Look& look, int split)
 {
     m_job = std::make_unique<Job>();
     Job& job = *m_job;
     job.look = look;
-    job.settings.lineColor = look.lineColor;
-    job.settings.bkColor = look.bkColor;
-    job.settings.lineWidth = look.lineWidth;
-    job.settings.scale = look.scale;
     job.passes = BytesOf(style);
     job.split = split;
     for (const auto& pass : job.passes) {
@@ -242,7 +279,7 @@ void CGalleryImage::StartJob(const CLineStyle* style, const Look& look, int spli
         job.singles.back().AddPass(CLinePass(pass.begin(), pass.end()));
     }
     const int n = static_cast<int>(job.passes.size());
-    const std::size_t lines = GalleryPaths(look.scale).size();
+    const std::size_t lines = LineCount(look);
     if (!look.hasStyle) {
         job.plan.resize(1);
     } else if (split < 0) {
@@ -262,7 +299,7 @@ void CGalleryImage::StartJob(const CLineStyle* style, const Look& look, int spli
     }
 }
 
-void CGalleryImage::FinishJob(const CLineStyle* style)
+void CKeptSample::FinishJob(const CLineStyle* style)
 {
     Job& job = *m_job;
     if (job.split < 0) {
@@ -277,14 +314,22 @@ void CGalleryImage::FinishJob(const CLineStyle* style)
         m_shown = BytesOf(style);
     }
     m_look = job.look;
+    m_hasPicture = true;
     m_job.reset();
 }
 
-bool CGalleryImage::Update(const CLineStyle* style, const PathSampleSettings& settings, long budget)
+bool CKeptSample::UpdateLook(const Look& look, const CLineStyle* style, long budget)
 {
-    const Look look = LookOf(style, settings);
-    if (Shows(style, settings))
+    if (ShowsLook(look, style))
         return true;
+    if (ImageSize(look).isEmpty()) {
+        m_job.reset();
+        m_image = QImage();
+        m_look = look;
+        m_shown = BytesOf(style);
+        m_hasPicture = true;
+        return true;
+    }
     if (style && m_split >= 0 && m_layerLook == look && SameBut(style, m_layerPasses, m_split)) {
         Composite(*style);
         m_look = look;
@@ -298,7 +343,7 @@ bool CGalleryImage::Update(const CLineStyle* style, const PathSampleSettings& se
         const bool fromJob = m_job && m_job->look == look;
         const Passes& before = fromJob ? m_job->passes : m_shown;
         int split = -1;
-        if (style && (fromJob || (!m_image.isNull() && m_look == look)) &&
+        if (style && (fromJob || (m_hasPicture && m_look == look)) &&
             PassCount(style) == static_cast<int>(before.size())) {
             for (std::size_t i = 0; i < before.size(); ++i) {
                 const CLinePass& pass = *(*style)[i];
