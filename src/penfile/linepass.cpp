@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "penfile/passcodes.h"
-#include "penfile/renderer.h"
 #include "platform/archive.h"
 
 namespace {
@@ -116,9 +115,4 @@ std::uint16_t CLinePass::GetExtentAndFlags() const
         }
     });
     return static_cast<std::uint16_t>(extent * 256 + flags);
-}
-
-void CLinePass::Draw(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth) const
-{
-    DrawPass(*this, dc, x0, x1, y, cache, userColor, userWidth);
 }
