@@ -117,6 +117,12 @@ void CRecentFileList::Save() const
             ini.lines << QString() << tail;
     }
     const QByteArray text = (ini.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // A list as it stands is not written again: opening the first file of the list at every start
+    // costs no write and no sync before the window shows.
+    QFile current(m_settingsPath);
+    if (current.open(QIODevice::ReadOnly) && current.size() == text.size() && current.readAll() == text)
+        return;
+    current.close();
     // The list is a convenience: a profile that cannot be written is left as it was.
     QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
     WriteFileAtomically(m_settingsPath.toStdString(),

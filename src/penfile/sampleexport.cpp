@@ -1,5 +1,10 @@
 #include "penfile/sampleexport.h"
 
+#include <array>
+#include <cstring>
+
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QFont>
 #include <QImage>
@@ -12,15 +17,194 @@
 
 namespace {
 
-// Paints into a fresh picture of the given size in the requested format; its encoded bytes. A
-// magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
+// A PNG written row by row (8 bits a sample, no interlace), compressed for speed: a large picture
+// is drawn and encoded in bands and never held whole. Samples are runs of a few colours, which
+// run-length matching compresses nearly as well as the thorough levels, many times faster. With
+// a palette (at most 256 colours, as lists of plain samples have) a pixel is one byte instead
+// of three; a picture with more colours fails in that mode and is made again in RGB.
+class CPngStream {
+public:
+    CPngStream(QSize size, bool palette) : m_size(size), m_palette(palette)
+    {
+        m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
+        m_row.resize(1 + (palette ? 1 : 3) * static_cast<std::size_t>(size.width()));
+    }
+    ~CPngStream() { deflateEnd(&m_z); }
+    CPngStream(const CPngStream&) = delete;
+    CPngStream& operator=(const CPngStream&) = delete;
+
+    // The first rows of image (32-bit RGB, as wide as the picture); false once a palette is full.
+    bool AddRows(const QImage& image, int rows)
+    {
+        for (int y = 0; y < rows && m_ok; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            std::uint8_t* out = m_row.data();
+            *out++ = 0;   // no filter
+            if (m_palette) {
+                QRgb last = ~in[0];
+                std::uint8_t index = 0;
+                for (int x = 0; x < m_size.width(); ++x) {
+                    const QRgb c = in[x] | 0xFF000000u;
+                    if (c != last) {
+                        const int found = IndexOf(c);
+                        if (found < 0)
+                            return m_ok = false;
+                        index = static_cast<std::uint8_t>(found);
+                        last = c;
+                    }
+                    *out++ = index;
+                }
+            } else {
+                for (int x = 0; x < m_size.width(); ++x, out += 3) {
+                    out[0] = static_cast<std::uint8_t>(qRed(in[x]));
+                    out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+                    out[2] = static_cast<std::uint8_t>(qBlue(in[x]));
+                }
+            }
+            Deflate(m_row.data(), m_row.size(), Z_NO_FLUSH);
+        }
+        return m_ok;
+    }
+    // The whole file, or none.
+    std::optional<QByteArray> Finish()
+    {
+        Deflate(nullptr, 0, Z_FINISH);
+        if (!m_ok)
+            return std::nullopt;
+        QByteArray out("\x89PNG\r\n\x1a\n", 8);
+        std::array<std::uint8_t, 13> header{};
+        PutBig(header.data(), static_cast<std::uint32_t>(m_size.width()));
+        PutBig(header.data() + 4, static_cast<std::uint32_t>(m_size.height()));
+        header[8] = 8;                    // bits per sample
+        header[9] = m_palette ? 3 : 2;    // palette or RGB
+        Chunk(out, "IHDR", header.data(), header.size());
+        if (m_palette) {
+            std::vector<std::uint8_t> plte;
+            for (const QRgb c : m_colors)
+                plte.insert(plte.end(), {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                         static_cast<std::uint8_t>(qBlue(c))});
+            if (plte.empty())
+                plte.assign(3, 0);
+            Chunk(out, "PLTE", plte.data(), plte.size());
+        }
+        // The compressed rows in chunks of at most 1 MiB.
+        for (std::size_t at = 0; at < m_compressed.size(); at += 1 << 20)
+            Chunk(out, "IDAT", m_compressed.data() + at, std::min<std::size_t>(1 << 20, m_compressed.size() - at));
+        Chunk(out, "IEND", nullptr, 0);
+        return out;
+    }
+
+private:
+    // The palette index of c, added when new; -1 when the palette is full.
+    int IndexOf(QRgb c)
+    {
+        std::size_t slot = (c * 2654435761u >> 20) & (kSlots - 1);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            if (m_slots[slot].color == c && m_slots[slot].index >= 0)
+                return m_slots[slot].index;
+            if (m_slots[slot].index < 0)
+                break;
+        }
+        if (m_colors.size() == 256)
+            return -1;
+        m_slots[slot] = {c, static_cast<int>(m_colors.size())};
+        m_colors.push_back(c);
+        return m_slots[slot].index;
+    }
+    static void PutBig(std::uint8_t* at, std::uint32_t v)
+    {
+        at[0] = static_cast<std::uint8_t>(v >> 24);
+        at[1] = static_cast<std::uint8_t>(v >> 16);
+        at[2] = static_cast<std::uint8_t>(v >> 8);
+        at[3] = static_cast<std::uint8_t>(v);
+    }
+    static void Chunk(QByteArray& out, const char* type, const std::uint8_t* data, std::size_t size)
+    {
+        std::uint8_t word[4];
+        PutBig(word, static_cast<std::uint32_t>(size));
+        out.append(reinterpret_cast<const char*>(word), 4);
+        out.append(type, 4);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+        if (size > 0) {
+            out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+            crc = crc32(crc, data, static_cast<uInt>(size));
+        }
+        PutBig(word, static_cast<std::uint32_t>(crc));
+        out.append(reinterpret_cast<const char*>(word), 4);
+    }
+    void Deflate(const std::uint8_t* data, std::size_t size, int flush)
+    {
+        if (!m_ok)
+            return;
+        m_z.next_in = const_cast<Bytef*>(data);
+        m_z.avail_in = static_cast<uInt>(size);
+        int result = Z_OK;
+        do {
+            m_z.next_out = m_buffer.data();
+            m_z.avail_out = static_cast<uInt>(m_buffer.size());
+            result = deflate(&m_z, flush);
+            if (result == Z_STREAM_ERROR) {
+                m_ok = false;
+                return;
+            }
+            m_compressed.insert(m_compressed.end(), m_buffer.data(), m_buffer.data() + (m_buffer.size() - m_z.avail_out));
+        } while (m_z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+
+    QSize m_size;
+    bool m_palette;
+    z_stream m_z{};
+    bool m_ok = false;
+    std::vector<QRgb> m_colors;
+    // A hash of the palette: four times its size, so that probes stay short.
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        QRgb color = 0;
+        int index = -1;
+    };
+    std::array<Slot, kSlots> m_slots{};
+    std::vector<std::uint8_t> m_row;
+    std::vector<std::uint8_t> m_compressed;
+    std::array<std::uint8_t, 1 << 16> m_buffer{};
+};
+
+// Rows of a large picture drawn at a time: a band of it is all that is ever held.
+constexpr int kBandRows = 256;
+
+// A buffer that takes no more than a limit and remembers that it refused.
+class CBoundedBuffer : public QIODevice {
+public:
+    explicit CBoundedBuffer(QByteArray& bytes) : m_bytes(bytes) {}
+    bool Overflowed() const { return m_overflowed; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (m_overflowed || m_bytes.size() + size > kMaxSvgBytes) {
+            m_overflowed = true;
+            return -1;
+        }
+        m_bytes.append(data, size);
+        return size;
+    }
+
+private:
+    QByteArray& m_bytes;
+    bool m_overflowed = false;
+};
+
+// Paints into a fresh picture of the given size in the requested format; its encoded bytes (none
+// when encoding failed or an SVG would be too large). paint gets the whole picture's rectangle
+// and the part of it wanted now; it may paint more. A magnification above 1 enlarges the
+// finished picture, pixel by pixel in a PNG.
 template <typename Paint>
 std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     if (format == SamplePictureFormat::Svg) {
+        CBoundedBuffer buffer(bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size * magnify);
@@ -30,20 +214,42 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
         QPainter painter;
         if (!painter.begin(&svg))
             return std::nullopt;
-        paint(painter, QRect(QPoint(0, 0), size));
+        paint(painter, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
         painter.end();
+        if (buffer.Overflowed())
+            return std::nullopt;
         return bytes;
     }
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        paint(painter, QRect(QPoint(0, 0), size));
+    for (const bool palette : {true, false}) {
+        CPngStream png(size * magnify, palette);
+        bool ok = true;
+        if (magnify > 1) {
+            QImage image(size, QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                paint(painter, QRect(QPoint(0, 0), size), image.rect());
+            }
+            image = image.scaled(size * magnify, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            ok = png.AddRows(image, image.height());
+        } else {
+            // Band after band, each painted as its part of the whole picture.
+            QImage band(size.width(), std::min(size.height(), kBandRows), QImage::Format_RGB32);
+            if (band.isNull())
+                return std::nullopt;
+            for (int top = 0; ok && top < size.height(); top += band.height()) {
+                const int rows = std::min(band.height(), size.height() - top);
+                {
+                    QPainter painter(&band);
+                    painter.translate(0, -top);
+                    paint(painter, QRect(QPoint(0, 0), size), QRect(0, top, size.width(), rows));
+                }
+                ok = png.AddRows(band, rows);
+            }
+        }
+        if (ok)
+            return png.Finish();
     }
-    if (magnify > 1)
-        image = image.scaled(size * magnify, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes;
+    return std::nullopt;
 }
 
 } // namespace
@@ -70,21 +276,33 @@ QSize SampleStripPictureSize(const SamplePicture& r)
 
 bool FitsScaledPicture(QSize size, const SamplePicture& r)
 {
-    return r.scale <= 1 || (size.width() <= kMaxScaledPictureSide && size.height() <= kMaxScaledPictureSide);
+    const int side = r.scale <= 1 ? kMaxPictureSide : kMaxScaledPictureSide;
+    return size.width() <= side && size.height() <= side;
+}
+
+int PenListPictureCells(int count, const SamplePicture& r)
+{
+    const QSize size = r.size.isEmpty() ? PenListImageSize(count) : r.size;
+    const int itemHeight = PenListItemHeight(QFont());
+    const qint64 rows = PenListRowsPerColumn(size.height(), itemHeight);
+    const qint64 columns = (size.width() + kPenListColumnWidth - 1) / kPenListColumnWidth;
+    return static_cast<int>(std::min<qint64>(count, rows * columns));
 }
 
 std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& r)
 {
     if (!FitsScaledPicture(PenListPictureSize(static_cast<int>(styles.size()), r), r))
         return std::nullopt;
+    if (r.format == SamplePictureFormat::Svg && PenListPictureCells(static_cast<int>(styles.size()), r) > kMaxSvgCells)
+        return std::nullopt;
     PenListSettings settings;
     settings.lineColor = r.lineColor.value_or(settings.lineColor);
     settings.bkColor = r.bkColor.value_or(settings.bkColor);
     settings.lineWidth = r.lineWidth;
     const QSize size = r.size.isEmpty() ? PenListImageSize(static_cast<int>(styles.size())) : r.size;
-    return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
+    return Encode(r.format, size, [&](QPainter& painter, const QRect& client, const QRect& exposed) {
         painter.setFont(QFont());
-        PaintPenList(painter, client, styles, settings);
+        PaintPenListPart(painter, client, exposed, styles, settings);
     }, r.scale);
 }
 
@@ -98,7 +316,7 @@ std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const Sample
     settings.bkColor = r.bkColor.value_or(settings.bkColor);
     settings.lineWidth = r.lineWidth;
     settings.scale = r.scale;
-    return Encode(r.format, size * r.scale, [&](QPainter& painter, const QRect& client) {
+    return Encode(r.format, size * r.scale, [&](QPainter& painter, const QRect& client, const QRect&) {
         PaintAlongLines(painter, client, &style, lines, settings);
     });
 }
@@ -111,7 +329,7 @@ std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const Sampl
     settings.lineWidth = r.lineWidth;
     const QSize size = r.size.isEmpty() ? QSize(kSampleStripDefaultWidth, kSampleStripClientHeight) : r.size;
     if (r.scale == 1)
-        return Encode(r.format, size, [&](QPainter& painter, const QRect& client) {
+        return Encode(r.format, size, [&](QPainter& painter, const QRect& client, const QRect&) {
             PaintSampleStrip(painter, client, &style, settings);
         });
     // Larger, the strip is its straight line drawn at the scale.

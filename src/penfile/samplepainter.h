@@ -64,13 +64,20 @@ void PaintPenListCellFrame(QPainter& painter, const QRect& item, const PenListSe
 // lies (partly) inside client. selected = -1 draws no highlight.
 void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::unique_ptr<CLineStyle>> styles,
                   const PenListSettings& settings, int selected = -1);
+// The part of that list inside exposed (a band of a large picture): only the cells that reach
+// into it are drawn, with the pixels they have in the whole list.
+void PaintPenListPart(QPainter& painter, const QRect& client, const QRect& exposed,
+                      std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
+                      int selected = -1);
 
 // Client size that shows all count items in columns of rowsPerColumn items.
 QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight);
 
 // The size that shows count items in columns of kPenListDefaultRows (fewer rows when there are
-// fewer line styles), with the item height of font.
+// fewer line styles), with the item height of font; a long list takes more rows, so that the
+// picture grows both ways and is never wider than tall.
 inline constexpr int kPenListDefaultRows = 20;
+int PenListImageRows(int count, int itemHeight);
 QSize PenListImageSize(int count, const QFont& font = QFont());
 
 // The list as an image of the given size; an empty size picks PenListImageSize.
