@@ -9,15 +9,33 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAMPLE     ?= res/samples/sample.pen
 
-.PHONY: all deps build run test sanitize bench fuzz clean
+BUILD_ARGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+SAN_ARGS   = -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
+FUZZ_ARGS  = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	-DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
+
+.PHONY: all deps build run test sanitize bench fuzz clean FORCE
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# A tree is configured once, and again from a fresh cache whenever the arguments it was configured
+# with change (kept in a stamp beside it): otherwise an existing tree would quietly go on without
+# new CMAKE_FLAGS, or keep old ones in its cache.
+# $(1) the tree, $(2) its configure arguments.
+define configured_tree
+$(1)/configure-args.stamp: FORCE
+	@mkdir -p $(1)
+	@printf '%s\n' "$(strip $(2))" > $$@.new
+	@if cmp -s $$@.new $$@; then rm $$@.new; else mv $$@.new $$@; fi
+$(1)/build.ninja: $(1)/configure-args.stamp
+	cmake --fresh -S . -B $(1) -G Ninja $(2)
+endef
+$(eval $(call configured_tree,$(BUILD),$(BUILD_ARGS)))
+$(eval $(call configured_tree,$(SAN_BUILD),$(SAN_ARGS)))
+$(eval $(call configured_tree,$(FUZZ_BUILD),$(FUZZ_ARGS)))
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,10 +52,10 @@ test-qgis: build
 	@scripts/install-deps --qgis
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
 
-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
+sanitize: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -46,9 +64,7 @@ bench: build
 		echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; \
 	done
 
-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-		-DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF $(CMAKE_FLAGS)
+fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		[ -f $$f ] && [ -x $$f ] || continue; \

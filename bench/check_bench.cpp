@@ -79,6 +79,7 @@ BENCHMARK(BM_RepairLargeFile)->Unit(benchmark::kMicrosecond);
 std::vector<std::uint8_t> BuildTickRowFile()
 {
     CPenDocument doc;
+    CGestureScope build(doc, "Build");
     largefile::CRandom rnd(7);
     std::size_t total = 8;
     while (true) {

@@ -17,8 +17,8 @@
 #include "app/mainframe.h"
 #include "app/vurerdoc.h"
 #include "app/vurerview.h"
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "design/designobject.h"
 #include "design/layer.h"
 #include "editor/commandids.h"
@@ -244,8 +244,8 @@ void BM_DragStep(benchmark::State& state)
     SendMouse(canvas, QEvent::MouseMove, edge, Qt::NoButton);
     SendMouse(canvas, QEvent::MouseButtonPress, edge, Qt::LeftButton);
     QApplication::processEvents();
-    if (canvas->m_dragMode != HitPart::RightEdge) {
-        state.SkipWithError(("the press missed the Draw's right edge: mode " + std::to_string(canvas->m_dragMode)).c_str());
+    if (canvas->GetDragMode() != HitPart::RightEdge) {
+        state.SkipWithError(("the press missed the Draw's right edge: mode " + std::to_string(canvas->GetDragMode())).c_str());
         return;
     }
     const std::vector<std::uint8_t> before = layer->GetBytes();
@@ -363,7 +363,7 @@ void BM_LayerMoveFeedback(benchmark::State& state)
     const QPoint grid = canvas->LayerToWidget(0, POINT{5, 5});
     SendMouse(canvas, QEvent::MouseMove, grid, Qt::NoButton);
     SendMouse(canvas, QEvent::MouseButtonPress, grid, Qt::LeftButton);
-    if (canvas->m_reorderState != 1) {
+    if (canvas->GetReorderState() != 1) {
         state.SkipWithError("the press did not arm a layer move");
         return;
     }
@@ -373,10 +373,10 @@ void BM_LayerMoveFeedback(benchmark::State& state)
     int item = 1;
     int marks = 0;
     for (auto _ : state) {
-        const int previousMark = canvas->m_markY;
+        const int previousMark = canvas->GetMarkY();
         SendMouse(canvas, QEvent::MouseMove, canvas->LayerToWidget(item, POINT{5, 60}), Qt::LeftButton);
         QApplication::processEvents();
-        marks += canvas->m_markY != previousMark;
+        marks += canvas->GetMarkY() != previousMark;
         item = item + 1 < visible ? item + 1 : 1;
     }
     SendMouse(canvas, QEvent::MouseButtonRelease, grid, Qt::NoButton);

@@ -67,7 +67,10 @@ struct App {
         std::vector<CLinePass> passes;
         for (int i = 0; i < passCount; ++i)
             passes.push_back(FullPass(static_cast<std::uint32_t>(i + 1)));
-        doc->ReplacePasses(0, passes);
+        {
+            CGestureScope fill(*doc, "Fill");
+            doc->ReplacePasses(0, passes);
+        }
         doc->History().Clear();
         list->ListBox()->SetCurSel(0);
     }

@@ -30,8 +30,7 @@ void BM_AsmLargeFile(benchmark::State& state)
     for (auto _ : state) {
         TextFormParse parsed = ParseTextForm(text);
         CPenDocument doc;
-        for (auto& style : parsed.styles)
-            doc.AddLineStyle(std::move(style));
+        doc.ReplaceLineStyles(std::move(parsed.styles));
         file = doc.Store();
         benchmark::DoNotOptimize(file.data());
     }

@@ -18,6 +18,7 @@ public:
 
 void Adopt(CPenDocument& doc, TextFormParse& parsed)
 {
+    CGestureScope adopt(doc, "Adopt");
     for (auto& style : parsed.styles)
         doc.AddLineStyle(std::move(style));
 }

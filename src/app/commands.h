@@ -8,8 +8,8 @@
 
 class QKeyEvent;
 
-// The command table: one entry per command id with its menu text and toolbar icon. Prompts and
-// tool tips come from the string table under the command's id.
+// The command table: one entry per command id of editor/commandids.h with its menu text and
+// toolbar icon. Prompts and tool tips come from the string table under the command's id.
 struct CommandInfo {
     int id;
     const char* menuText;   // "&New\tCtrl+N"; null when no menu shows the command

@@ -109,11 +109,8 @@ bool CVurErDocTemplate::SaveAllModified()
 void CVurErDocTemplate::CloseAllDocuments()
 {
     const std::vector<CVurErDoc*> docs = m_documents;
-    for (CVurErDoc* doc : docs) {
-        doc->SetModifiedFlag(false);
-        if (CLineFrame* frame = doc->PenListFrame())
-            frame->close();
-    }
+    for (CVurErDoc* doc : docs)
+        doc->CloseDiscarding();
 }
 
 void CVurErDocTemplate::SwapMenus()

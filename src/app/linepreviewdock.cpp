@@ -113,7 +113,8 @@ CLinePreviewDock::CLinePreviewDock(QWidget* parent)
     connect(m_scale, &QSpinBox::valueChanged, m_canvas, &CLinePreviewCanvas::SetScale);
 
     auto* controls = new QHBoxLayout;
-    auto* widthLabel = new QLabel(tr("&Width:"));
+    // Mnemonics the menu bars leave free: Alt+W is the Window menu's.
+    auto* widthLabel = new QLabel(tr("Wi&dth:"));
     widthLabel->setBuddy(m_width);
     auto* scaleLabel = new QLabel(tr("&Scale:"));
     scaleLabel->setBuddy(m_scale);

@@ -18,8 +18,6 @@ CVurErDoc::CVurErDoc(CVurErDocTemplate* docTemplate) : m_template(docTemplate) {
 bool CVurErDoc::OnNewDocument()
 {
     InitNewDocument();
-    History().Clear();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -40,8 +38,6 @@ bool CVurErDoc::OnOpenDocument(const QString& path)
     if (!Succeeded(ReadPenFile(path.toStdString(), *this)))
         return false;
     SetPathName(QFileInfo(path).absoluteFilePath());
-    History().Clear();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -50,7 +46,6 @@ bool CVurErDoc::OnSaveDocument(const QString& path)
     if (!Succeeded(WritePenFile(path.toStdString(), *this)))
         return false;
     History().MarkSaved();
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -90,6 +85,13 @@ void CVurErDoc::OnDocumentChanged(const CDocumentChange& change)
     if (change.kind == DocumentChangeKind::Removed)
         CloseDesignWindow(change.style);
     CViewDocument::OnDocumentChanged(change);
+}
+
+void CVurErDoc::CloseDiscarding()
+{
+    m_askOnClose = false;
+    if (CLineFrame* frame = PenListFrame())
+        frame->close();
 }
 
 void CVurErDoc::OpenDesignWindow(int index)
@@ -147,7 +149,7 @@ bool CVurErDoc::CanCloseFrame(CLineFrame* frame)
     // A design window's edits are already in the line style.
     if (frame->IsDesignWindow())
         return true;
-    if (!SaveModified())
+    if (m_askOnClose && !SaveModified())
         return false;
     CloseAllDesignWindows();
     return true;
@@ -192,7 +194,6 @@ void CVurErDoc::OnConvertTicks()
         ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
         return;
     }
-    UpdateAllViews(nullptr, Hint::kAll);
     ShowMessage(LoadString(Ids::IDS_DONE), MessageKind::Information);
 }
 
@@ -209,9 +210,10 @@ void CVurErDoc::OnCheckStructure()
     {
         CGestureScope gesture(*this, "Check Structure");
         outcome = CheckDocumentStructure(*this, confirm, [this](CLineStyle& style) { CloseDesignWindow(&style); });
+        // OK is a change of the document even when nothing could be repaired.
+        if (outcome == CheckOutcome::Repaired)
+            gesture.KeepAsStep();
     }
     if (outcome == CheckOutcome::NoFindings)
         ShowMessage(LoadString(Ids::IDS_CHECK_NO_ERRORS), MessageKind::Information);
-    else if (outcome == CheckOutcome::Repaired)
-        UpdateAllViews(nullptr, Hint::kAll);   // the list's samples follow the repaired bytes
 }

@@ -28,6 +28,8 @@ public:
     bool DoSave(const QString& path = {});
     // The save question for a modified document; false when the user cancels.
     bool SaveModified();
+    // Closes the document's windows without the save question (the user has answered it).
+    void CloseDiscarding();
 
     // A line style leaving the table takes its design window with it.
     void OnDocumentChanged(const CDocumentChange& change) override;
@@ -54,4 +56,5 @@ public:
 private:
     CVurErDocTemplate* m_template;
     ReportConfirm m_reportConfirm;
+    bool m_askOnClose = true;
 };

@@ -106,21 +106,14 @@ void CVurErView::OnDocumentChanged(const CDocumentChange& change)
         m_listBox->DeleteItem(change.from);
         m_listBox->InsertItem(change.index, change.style);
         break;
+    // A design window's edit shows in its cell while the drag goes on.
+    case DocumentChangeKind::Edited:
     case DocumentChangeKind::Contents: m_listBox->InvalidateSample(change.index); break;
     case DocumentChangeKind::Reset: OnInitialUpdate(); break;
-    case DocumentChangeKind::GestureCommitted: break;
+    case DocumentChangeKind::GestureCommitted:
+    case DocumentChangeKind::GestureCancelled: break;
     }
     emit commandStateChanged();
-}
-
-void CVurErView::OnUpdate(CView*, int hint, CLineStyle* object)
-{
-    if (hint == Hint::kLineStyleChanged) {
-        if (const CVurErDoc* doc = GetDocument())
-            m_listBox->InvalidateSample(doc->IndexOfLineStyle(object));
-    } else if (hint != Hint::kLineStylesMoved) {
-        m_listBox->viewport()->update();
-    }
 }
 
 namespace {

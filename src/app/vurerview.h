@@ -22,7 +22,6 @@ public:
     CLineStyleListBox* ListBox() const { return m_listBox; }
 
     void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
     // The list follows the table: its items are the document's line styles, in order.
     void OnDocumentChanged(const CDocumentChange& change) override;
     QSize sizeHint() const override;

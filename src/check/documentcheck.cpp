@@ -132,6 +132,5 @@ CheckOutcome CheckDocumentStructure(CPenDocument& doc, const std::function<bool(
     if (!confirm(text))
         return CheckOutcome::Cancelled;
     CheckLineStyles(doc, nullptr, beforeStyle, canvas, StillMatches(doc, report) ? &report : nullptr, nullptr);
-    doc.SetModifiedFlag();
     return CheckOutcome::Repaired;
 }

@@ -276,7 +276,5 @@ bool ConvertAllLineStyles(CPenDocument& doc, const std::function<void(CLineStyle
             beforeStyle(style);
         changed = ConvertAllTicks(style) || changed;
     }
-    if (changed)
-        doc.SetModifiedFlag();
     return changed;
 }

@@ -22,5 +22,5 @@ bool ConvertTicks(CLineStyle& style, int passIndex);
 bool ConvertAllTicks(CLineStyle& style);
 
 // Converts every line style of the file, each after beforeStyle (the editor closes its design
-// window there). Sets the modified flag and answers true when anything changed.
+// window there). Answers true when anything changed; in place, like the check.
 bool ConvertAllLineStyles(CPenDocument& doc, const std::function<void(CLineStyle&)>& beforeStyle = {});

@@ -70,13 +70,10 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string& re
 
 int RunAsm(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"-o", "--output"}, {}, error);
+    const auto parsed = ParseCliCommand(args, {kCommand, kUsage, {"-o", "--output"}, {}, 1, "expected one TEXT"});
     if (!parsed)
-        return CliUsageError(kCommand, error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError(kCommand, "expected one TEXT", kUsage);
-    const std::string* out = parsed->Value("-o") ? parsed->Value("-o") : parsed->Value("--output");
+        return kExitError;
+    const std::string* out = parsed->Output();
     if (!out)
         return CliUsageError(kCommand, "expected -o OUT", kUsage);
     const std::string& input = parsed->positional[0];
@@ -100,8 +97,7 @@ int RunAsm(const std::vector<std::string>& args)
         return kExitError;
     }
     CPenDocument doc;
-    for (auto& style : result.styles)
-        doc.AddLineStyle(std::move(style));
+    doc.ReplaceLineStyles(std::move(result.styles));
     return SavePenFileForCli(*out, doc) ? kExitOk : kExitError;
 }
 

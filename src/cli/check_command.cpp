@@ -35,14 +35,12 @@ void PrintReport(const std::string& report)
 
 int RunCheck(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"-o", "--output"}, {"--apply"}, error);
+    const auto parsed =
+        ParseCliCommand(args, {"check", kUsage, {"-o", "--output"}, {"--apply"}, 1, "expected one FILE"});
     if (!parsed)
-        return CliUsageError("check", error, kUsage);
-    const std::string* out = parsed->Value("-o") ? parsed->Value("-o") : parsed->Value("--output");
+        return kExitError;
+    const std::string* out = parsed->Output();
     const bool apply = parsed->Has("--apply");
-    if (parsed->positional.size() != 1)
-        return CliUsageError("check", "expected one FILE", kUsage);
     if (apply != (out != nullptr))
         return CliUsageError("check", "--apply and -o OUT go together", kUsage);
     CPenDocument doc;

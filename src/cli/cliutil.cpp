@@ -29,6 +29,12 @@ const std::string* CliArgs::Value(const std::string& name) const
     return it == values.end() ? nullptr : &it->second;
 }
 
+const std::string* CliArgs::Output() const
+{
+    const std::string* out = Value("-o");
+    return out ? out : Value("--output");
+}
+
 std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
                                     std::initializer_list<std::string_view> valueOptions,
                                     std::initializer_list<std::string_view> flagOptions, std::string& error)
@@ -55,6 +61,25 @@ std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args,
         } else {
             parsed.positional.push_back(arg);
         }
+    }
+    return parsed;
+}
+
+std::optional<CliArgs> ParseCliCommand(const std::vector<std::string>& args, const CliSyntax& syntax)
+{
+    std::string error;
+    auto parsed = ParseCliArgs(args, syntax.valueOptions, syntax.flagOptions, error);
+    if (!parsed) {
+        syntax.UsageError(error);
+        return std::nullopt;
+    }
+    if (parsed->positional.size() != syntax.positionals) {
+        syntax.UsageError(syntax.wanted);
+        return std::nullopt;
+    }
+    if (syntax.readsStyle && !ParseStyleOption(*parsed, parsed->style, error)) {
+        syntax.UsageError(error);
+        return std::nullopt;
     }
     return parsed;
 }

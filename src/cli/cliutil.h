@@ -20,9 +20,14 @@ struct CliArgs {
     std::map<std::string, std::string> values;   // --name VALUE
     std::set<std::string> flags;                 // --name
 
+    // --style N, read as a line style number, for a command whose syntax reads it.
+    std::optional<long> style;
+
     bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
     // The option's value, or null when it was not given.
     const std::string* Value(const std::string& name) const;
+    // The value of -o or --output, or null.
+    const std::string* Output() const;
 };
 
 // Splits args into positional arguments and options: "NAME VALUE" for valueOptions, "NAME" for
@@ -38,6 +43,25 @@ int CliUsageError(std::string_view command, std::string_view problem, std::strin
 
 // Prints "velmora-cli COMMAND: problem" to standard error; answers kExitError.
 int CliFailure(std::string_view command, std::string_view problem);
+
+// What a command accepts. Meant to be written in place, as ParseCliCommand's argument.
+struct CliSyntax {
+    std::string_view command;   // as typed, for "velmora-cli COMMAND: problem"
+    std::string_view usage;     // printed after every usage mistake
+    std::initializer_list<std::string_view> valueOptions;
+    std::initializer_list<std::string_view> flagOptions;
+    std::size_t positionals;    // exactly this many positional arguments
+    std::string_view wanted;    // the mistake otherwise, e.g. "expected one FILE"
+    bool readsStyle = false;    // --style N into CliArgs::style, checked as a line style number
+
+    int UsageError(std::string_view problem) const { return CliUsageError(command, problem, usage); }
+    int Failure(std::string_view problem) const { return CliFailure(command, problem); }
+};
+
+// The prologue every command shares: the options parsed, the positional arguments counted and,
+// when the syntax says so, --style read. A mistake is printed with the usage and gives nothing
+// (the command then exits with kExitError).
+std::optional<CliArgs> ParseCliCommand(const std::vector<std::string>& args, const CliSyntax& syntax);
 
 // A whole decimal number in [min, max], nothing else.
 std::optional<long> ParseCliInt(std::string_view text, long min, long max);

@@ -22,13 +22,13 @@ constexpr const char* kUsage =
 
 int RunConvertTicks(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"-o", "--output"}, {}, error);
+    const CliSyntax syntax{"convert-ticks", kUsage, {"-o", "--output"}, {}, 1, "expected FILE and -o OUT"};
+    const auto parsed = ParseCliCommand(args, syntax);
     if (!parsed)
-        return CliUsageError("convert-ticks", error, kUsage);
-    const std::string* out = parsed->Value("-o") ? parsed->Value("-o") : parsed->Value("--output");
-    if (parsed->positional.size() != 1 || !out)
-        return CliUsageError("convert-ticks", "expected FILE and -o OUT", kUsage);
+        return kExitError;
+    const std::string* out = parsed->Output();
+    if (!out)
+        return syntax.UsageError(syntax.wanted);
     CPenDocument doc;
     if (LoadPenFileForCli(parsed->positional[0], doc).status == CliLoadResult::Failed)
         return kExitError;

@@ -39,15 +39,10 @@ void PrintLineStyle(int number, CLineStyle& style)
 
 int RunDescribe(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"--style"}, {}, error);
+    const auto parsed = ParseCliCommand(args, {kCommand, kUsage, {"--style"}, {}, 1, "expected one FILE", true});
     if (!parsed)
-        return CliUsageError(kCommand, error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError(kCommand, "expected one FILE", kUsage);
-    std::optional<long> only;
-    if (!ParseStyleOption(*parsed, only, error))
-        return CliUsageError(kCommand, error, kUsage);
+        return kExitError;
+    const std::optional<long>& only = parsed->style;
     const std::string& path = parsed->positional[0];
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(path, doc);

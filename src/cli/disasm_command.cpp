@@ -27,15 +27,10 @@ constexpr const char* kCommand = "disasm";
 
 int RunDisasm(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"--style"}, {}, error);
+    const auto parsed = ParseCliCommand(args, {kCommand, kUsage, {"--style"}, {}, 1, "expected one FILE", true});
     if (!parsed)
-        return CliUsageError(kCommand, error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError(kCommand, "expected one FILE", kUsage);
-    std::optional<long> style;
-    if (!ParseStyleOption(*parsed, style, error))
-        return CliUsageError(kCommand, error, kUsage);
+        return kExitError;
+    const std::optional<long>& style = parsed->style;
     const std::string& path = parsed->positional[0];
     CPenDocument doc;
     if (LoadPenFileForCli(path, doc).status == CliLoadResult::Failed)

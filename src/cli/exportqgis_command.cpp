@@ -37,14 +37,12 @@ constexpr const char* kCommand = "export-qgis";
 
 int RunExportQgis(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {"-o", "--output", "--style", "--units", "--qgis-version", "--prefix"}, {},
-                                     error);
+    const auto parsed =
+        ParseCliCommand(args, {kCommand, kUsage, {"-o", "--output", "--style", "--units", "--qgis-version", "--prefix"},
+                               {}, 1, "expected one FILE.pen"});
     if (!parsed)
-        return CliUsageError(kCommand, error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError(kCommand, "expected one FILE.pen", kUsage);
-    const std::string* out = parsed->Value("-o") ? parsed->Value("-o") : parsed->Value("--output");
+        return kExitError;
+    const std::string* out = parsed->Output();
     if (!out)
         return CliUsageError(kCommand, "-o STYLE.xml is needed", kUsage);
     const std::string& in = parsed->positional[0];
@@ -66,11 +64,8 @@ int RunExportQgis(const std::vector<std::string>& args)
     if (const std::string* v = parsed->Value("--prefix"))
         options.prefix = *v;
     std::optional<long> style;
-    if (const std::string* v = parsed->Value("--style")) {
-        style = ParseCliInt(*v, 0, 65535);
-        if (!style)
-            return CliUsageError(kCommand, "--style wants a line style number, not " + *v, kUsage);
-    }
+    if (std::string error; !ParseStyleOption(*parsed, style, error))
+        return CliUsageError(kCommand, error, kUsage);
 
     // A slip of the keyboard must not replace the pen file by its export.
     const QFileInfo inInfo(QString::fromStdString(in));
@@ -83,8 +78,7 @@ int RunExportQgis(const std::vector<std::string>& args)
     std::vector<int> numbers;
     if (style) {
         if (*style >= doc.LineStyleCount())
-            return CliFailure(kCommand, "no line style " + std::to_string(*style) + " in " + in + " (it has "
-                                            + std::to_string(doc.LineStyleCount()) + ")");
+            return CliFailure(kCommand, NoSuchLineStyle(*style, in, doc.LineStyleCount()));
         numbers.push_back(static_cast<int>(*style));
     }
     const QgisExportResult result = ExportToQgis(doc, numbers, options);

@@ -71,12 +71,9 @@ void PrintJson(const CPenDocument& doc, const std::vector<std::string>& messages
 
 int RunInfo(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {}, {"--json"}, error);
+    const auto parsed = ParseCliCommand(args, {"info", kUsage, {}, {"--json"}, 1, "expected one FILE"});
     if (!parsed)
-        return CliUsageError("info", error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError("info", "expected one FILE", kUsage);
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(parsed->positional[0], doc);
     if (load.status == CliLoadResult::Failed)

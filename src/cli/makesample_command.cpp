@@ -30,6 +30,7 @@ void AddStyle(CPenDocument& doc, std::initializer_list<CLinePass> passes)
 // what follows its marker.
 void BuildSample(CPenDocument& doc)
 {
+    CGestureScope build(doc, "Make Sample");
     // 0 solid line
     AddStyle(doc, {{DrawToEnd}});
     // 1 dashes
@@ -67,12 +68,9 @@ void BuildSample(CPenDocument& doc)
 
 int RunMakeSample(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {}, {}, error);
+    const auto parsed = ParseCliCommand(args, {"make-sample", kUsage, {}, {}, 1, "expected one OUT file"});
     if (!parsed)
-        return CliUsageError("make-sample", error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError("make-sample", "expected one OUT file", kUsage);
+        return kExitError;
     CPenDocument doc;
     BuildSample(doc);
     return SavePenFileForCli(parsed->positional[0], doc) ? kExitOk : kExitError;

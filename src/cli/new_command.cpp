@@ -12,12 +12,9 @@ constexpr const char* kUsage =
 
 int RunNew(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {}, {}, error);
+    const auto parsed = ParseCliCommand(args, {"new", kUsage, {}, {}, 1, "expected one OUT file"});
     if (!parsed)
-        return CliUsageError("new", error, kUsage);
-    if (parsed->positional.size() != 1)
-        return CliUsageError("new", "expected one OUT file", kUsage);
+        return kExitError;
     CPenDocument doc;
     doc.InitNewDocument();
     return SavePenFileForCli(parsed->positional[0], doc) ? kExitOk : kExitError;

@@ -145,13 +145,8 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
         return std::nullopt;
     }
     r.format = *format;
-    if (const std::string* v = parsed->Value("--style")) {
-        r.style = ParseCliInt(*v, 0, 65535);
-        if (!r.style) {
-            error = "--style wants a line style number, not " + *v;
-            return std::nullopt;
-        }
-    }
+    if (!ParseStyleOption(*parsed, r.style, error))
+        return std::nullopt;
     const auto color = [&](const char* name, std::optional<COLORREF>& into) {
         if (const std::string* v = parsed->Value(name)) {
             into = ParseColor(*v);
@@ -306,8 +301,7 @@ int RunRender(const std::vector<std::string>& args)
                                         + "): write a PNG, or fewer cells with --size");
     if (request->style) {
         if (*request->style >= doc.LineStyleCount())
-            return CliFailure(kCommand, "no line style " + std::to_string(*request->style) + " in " + request->in
-                                            + " (it has " + std::to_string(doc.LineStyleCount()) + ")");
+            return CliFailure(kCommand, NoSuchLineStyle(*request->style, request->in, doc.LineStyleCount()));
         const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
         picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size) : EncodeSampleStrip(style, wanted);
     } else {

@@ -17,12 +17,9 @@ constexpr const char* kUsage =
 
 int RunSave(const std::vector<std::string>& args)
 {
-    std::string error;
-    const auto parsed = ParseCliArgs(args, {}, {}, error);
+    const auto parsed = ParseCliCommand(args, {"save", kUsage, {}, {}, 2, "expected IN and OUT"});
     if (!parsed)
-        return CliUsageError("save", error, kUsage);
-    if (parsed->positional.size() != 2)
-        return CliUsageError("save", "expected IN and OUT", kUsage);
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(parsed->positional[0], doc);
     if (load.status == CliLoadResult::Failed)

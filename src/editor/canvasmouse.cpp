@@ -74,16 +74,29 @@ void CDesignCanvas::StartDragGesture()
         label = (m_dragMode == HitPart::Inside ? QStringLiteral("Move ") : QStringLiteral("Resize ")) + name;
     } else
         return;   // a press that only selects changes no bytes
-    m_dragGestureOpen = true;
-    emit dragStarted(label);
+    if (m_openGesture)
+        m_dragGesture = m_openGesture(label.toStdString());
 }
 
 void CDesignCanvas::EndDragGesture()
 {
-    if (!m_dragGestureOpen)
-        return;
-    m_dragGestureOpen = false;
-    emit dragFinished();
+    // Taken out first: the commit's notices may come back here.
+    if (std::unique_ptr<CGestureScope> gesture = std::move(m_dragGesture))
+        gesture->Commit();
+}
+
+void CDesignCanvas::CancelDragGesture()
+{
+    // The drag is over: what the button does until its release changes nothing more.
+    m_buttonHeld = false;
+    m_reorderState = 0;
+    m_dropIndex = -1;
+    SetMark(-1);
+    if (m_dragMode == kDragModeLayerMove)
+        SetDragMode(0);
+    if (std::unique_ptr<CGestureScope> gesture = std::move(m_dragGesture))
+        gesture->Cancel();
+    emit stateChanged();
 }
 
 void CDesignCanvas::HoverAt(int flags, QPoint point)

@@ -1,6 +1,9 @@
 #pragma once
 
 // Every command id of the program, for menus, the toolbar, the accelerator tables and the views.
+// Each ID_ command has its row (menu text, icon) in the command table, app/commands.cpp, where
+// the menus, toolbar and accelerators are listed too; tests/gui/commandtable_test.cpp holds them
+// together. Adding a command: an id here, a row there.
 namespace Cmd {
 // File
 inline constexpr int ID_FILE_NEW = 57600;

@@ -490,6 +490,30 @@ void CDesignCanvas::MoveCursorTo(POINT point)
     QCursor::setPos(viewport()->mapToGlobal(LayerToWidget(m_current, point)));
 }
 
+void CDesignCanvas::SetLineColor(COLORREF color)
+{
+    if (color == m_lineColor)
+        return;
+    m_lineColor = color;
+    SettingsChanged();
+}
+
+void CDesignCanvas::SetLineWidth(int width)
+{
+    if (width == m_lineWidth)
+        return;
+    m_lineWidth = width;
+    SettingsChanged();
+}
+
+void CDesignCanvas::SetBkColor(COLORREF color)
+{
+    if (color == m_bkColor)
+        return;
+    m_bkColor = color;
+    viewport()->update();
+}
+
 void CDesignCanvas::SettingsChanged()
 {
     for (const auto& layer : m_items)

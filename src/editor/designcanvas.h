@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
 #include <QImage>
 
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/propertydialogs.h"
 #include "design/layercanvas.h"
+#include "penfile/pendocument.h"
 #include "platform/geometry.h"
 
 class CLayer;
@@ -37,21 +40,24 @@ public:
     explicit CDesignCanvas(QWidget* parent = nullptr);
     ~CDesignCanvas() override;
 
-    // The three drawing settings of the window; never stored. The sample strip reads the first
-    // two through a pointer, so they stay members.
-    COLORREF m_lineColor = kDefaultLineColor;
-    int m_lineWidth = 1;
-    COLORREF m_bkColor = kDefaultBkColor;
-    CLineStyle* m_pLineStyle = nullptr;
+    // The line style whose passes the items show; set once, before FillFromLineStyle.
+    CLineStyle* GetLineStyle() const { return m_pLineStyle; }
+    void SetLineStyle(CLineStyle* style) { m_pLineStyle = style; }
 
-    // Pointer state for the position pane and the mouse editing.
-    int m_cursorX = 0;
-    int m_cursorY = 0;
-    bool m_overGrid = false;
-    int m_dragMode = 0;
-    int m_markY = -1;
-    int m_dropIndex = -1;
-    int m_reorderState = 0;
+    // The three drawing settings of the window; never stored. Each setter repaints the canvas
+    // (the line colour and width also rebuild the objects' shapes, which follow pen widths).
+    // The line colour and width are GetLineColor and GetLineWidth below.
+    void SetLineColor(COLORREF color);
+    void SetLineWidth(int width);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    void SetBkColor(COLORREF color);
+
+    // The mouse editing's state, for the tests: the insertion bar of a layer move (-1 none),
+    // where the layer would drop (-1 nowhere), and 1 between a press that may start a layer move
+    // and the first move, 2 during the move, else 0.
+    int GetMarkY() const { return m_markY; }
+    int GetDropIndex() const { return m_dropIndex; }
+    int GetReorderState() const { return m_reorderState; }
 
     // ---- Items: item i always shows pass i of m_pLineStyle --------------------------------
     int GetCount() const { return static_cast<int>(m_items.size()); }
@@ -134,8 +140,18 @@ public:
     std::optional<QString> CursorPaneText() const;
     // Puts the mouse pointer on a layer pixel of the current layer.
     void MoveCursorTo(POINT point);
-    // Repaints everything after a change of the drawing settings.
-    void SettingsChanged();
+
+    // ---- The gesture of a drag: opened at a press that may change bytes, held to the release ----
+    // Opens a gesture of the document named label (null: edits are not the document's).
+    using GestureOpener = std::function<std::unique_ptr<CGestureScope>(const std::string& label)>;
+    void SetGestureOpener(GestureOpener opener) { m_openGesture = std::move(opener); }
+    bool DragGestureOpen() const { return m_dragGesture != nullptr; }
+    // Commits the drag's gesture (the release, a release lost to another window, the window
+    // closing or leaving its document).
+    void EndDragGesture();
+    // Ends the drag's gesture putting back the bytes the drag changed: no step remains, and the
+    // layers follow the bytes (the view reloads them from the restoring notice).
+    void CancelDragGesture();
 
     // ---- ILayerCanvas ---------------------------------------------------------------------
     COLORREF GetLineColor() const override { return m_lineColor; }
@@ -162,9 +178,6 @@ signals:
     void stateChanged();
     // A double click asks for the property dialog of the selection.
     void editRequested();
-    // A press that may change bytes until its release: one gesture, named label.
-    void dragStarted(const QString& label);
-    void dragFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -193,7 +206,6 @@ private:
     QRect MarkRect(int markY) const;
     void SetMark(int markY);
     void StartDragGesture();
-    void EndDragGesture();
 
     void DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const;
     void PaintGrid(QPainter& painter, const RECT& bounds, int itemTop, const QRect& clip) const;
@@ -203,14 +215,31 @@ private:
     QRegion SelectionFrameInWidget(int index) const;
     // Layer pixels covered by a widget rectangle (whole pixels, rounded outwards).
     QRect WidgetRectToCanvas(const QRect& widget) const;
+    // Rebuilds every shape and repaints after a change of the line colour or width.
+    void SettingsChanged();
+
+    COLORREF m_lineColor = kDefaultLineColor;
+    int m_lineWidth = 1;
+    COLORREF m_bkColor = kDefaultBkColor;
+    CLineStyle* m_pLineStyle = nullptr;
+
+    // Pointer state for the position pane and the mouse editing.
+    int m_cursorX = 0;
+    int m_cursorY = 0;
+    bool m_overGrid = false;
+    int m_dragMode = 0;
+    int m_markY = -1;
+    int m_dropIndex = -1;
+    int m_reorderState = 0;
 
     std::vector<std::unique_ptr<CLayer>> m_items;
     int m_current = -1;
     int m_extent = 0;
     int m_zoom = 1;
-    int m_paintedTop = 0;
+    int m_paintedTop = 0;   // top index of the pixels on screen, for horizontal pixel scrolling
     bool m_buttonHeld = false;
-    bool m_dragGestureOpen = false;
-    mutable CPropertyDialogs m_propertyDialogs{this};   // top index of the pixels on screen, for horizontal pixel scrolling
+    GestureOpener m_openGesture;
+    std::unique_ptr<CGestureScope> m_dragGesture;
+    mutable CPropertyDialogs m_propertyDialogs{this};
     QImage m_buffer;   // layer pixels of the area being painted, scaled up onto the viewport
 };

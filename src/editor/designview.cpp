@@ -88,8 +88,8 @@ SampleStripSettings CLineSampleWnd::Settings() const
     SampleStripSettings settings;
     settings.bkColor = m_bkColor;
     if (m_pColorWidth) {
-        settings.lineColor = m_pColorWidth->m_lineColor;
-        settings.lineWidth = m_pColorWidth->m_lineWidth;
+        settings.lineColor = m_pColorWidth->GetLineColor();
+        settings.lineWidth = m_pColorWidth->GetLineWidth();
     }
     return settings;
 }
@@ -128,49 +128,36 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     : CView(document, parent), m_sample(new CLineSampleWnd(this)), m_canvas(new CDesignCanvas(this))
 {
     CLineStyle* style = document ? document->m_pStyleToOpen : nullptr;
-    m_canvas->m_pLineStyle = style;
+    m_canvas->SetLineStyle(style);
     m_sample->m_pLineStyle = style;
     m_sample->m_pColorWidth = m_canvas;
-    m_sample->m_bkColor = m_canvas->m_bkColor;
+    m_sample->m_bkColor = m_canvas->GetBkColor();
     setFocusProxy(m_canvas);
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
-    connect(m_canvas, &CDesignCanvas::dragStarted, this, [this](const QString& label) { BeginOwnGesture(label.toStdString()); });
-    connect(m_canvas, &CDesignCanvas::dragFinished, this, &CDesignView::EndOwnGesture);
+    // A drag holds its gesture from the press to the release.
+    m_canvas->SetGestureOpener([this](const std::string& label) { return OpenGesture(label); });
     // The window has its content from the start: the document creates it with its line style.
     OnInitialUpdate();
 }
 
 CDesignView::~CDesignView()
 {
-    EndOwnGesture();
+    m_canvas->EndDragGesture();
 }
 
 void CDesignView::OnDetachingDocument()
 {
-    EndOwnGesture();
+    m_canvas->EndDragGesture();
 }
 
-void CDesignView::BeginOwnGesture(const std::string& label)
+std::unique_ptr<CGestureScope> CDesignView::OpenGesture(const std::string& label)
 {
-    EndOwnGesture();
     CViewDocument* doc = GetDocument();
     if (!doc)
-        return;
-    doc->BeginGesture(label, GetLineStyle());
-    m_ownGesture = true;
-    m_inGesture = true;
-}
-
-void CDesignView::EndOwnGesture()
-{
-    if (!m_ownGesture)
-        return;
-    m_ownGesture = false;
-    if (CViewDocument* doc = GetDocument())
-        doc->CommitGesture();
-    m_inGesture = false;
+        return nullptr;
+    return std::make_unique<CGestureScope>(*doc, label, GetLineStyle(), this);
 }
 
 void CDesignView::OnInitialUpdate()
@@ -184,29 +171,16 @@ void CDesignView::resizeEvent(QResizeEvent*)
     m_canvas->setGeometry(0, kSampleStripHeight, width(), std::max(0, height() - kSampleStripHeight));
 }
 
-void CDesignView::OnUpdate(CView*, int hint, CLineStyle*)
-{
-    if (hint == Hint::kLineStylesMoved) {
-        if (CLineFrame* frame = CLineFrame::FrameOf(this))
-            frame->OnUpdateFrameTitle(true);
-    } else if (hint != Hint::kLineStyleChanged) {
-        m_sample->update();
-        m_canvas->viewport()->update();
-    }
-}
-
 ShownSample CDesignView::GetShownSample() const
 {
-    return {GetLineStyle(), m_canvas->m_lineColor, m_canvas->m_bkColor};
+    return {GetLineStyle(), m_canvas->GetLineColor(), m_canvas->GetBkColor()};
 }
 
 void CDesignView::OnLayerChanged()
 {
     m_sample->update();
-    if (CViewDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(true);
-        doc->UpdateAllViews(this, Hint::kLineStyleChanged, GetLineStyle());
-    }
+    if (CViewDocument* doc = GetDocument(); doc && GetLineStyle())
+        doc->AnnounceEdit(*GetLineStyle());
     emit commandStateChanged();
 }
 
@@ -219,27 +193,17 @@ std::optional<QString> CDesignView::PaneText(int paneId) const
     return std::nullopt;
 }
 
-template <class Edit>
-void CDesignView::Gesture(const std::string& label, Edit&& edit)
-{
-    CViewDocument* doc = GetDocument();
-    if (!doc) {
-        edit();
-        return;
-    }
-    const bool outer = !m_inGesture;
-    m_inGesture = true;
-    {
-        CGestureScope gesture(*doc, label, GetLineStyle());
-        edit();
-    }
-    if (outer)
-        m_inGesture = false;
-}
-
 void CDesignView::OnDocumentChanged(const CDocumentChange& change)
 {
-    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || m_inGesture)
+    // Line styles inserted, removed or moved renumber this one (an undone deletion too).
+    if (change.kind == DocumentChangeKind::Inserted || change.kind == DocumentChangeKind::Removed
+        || change.kind == DocumentChangeKind::Moved) {
+        if (CLineFrame* frame = CLineFrame::FrameOf(this))
+            frame->OnUpdateFrameTitle(true);
+        return;
+    }
+    // This window's own edits are on its layers already.
+    if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || change.origin == this)
         return;
     // Only the passes that changed are decoded again and repainted.
     std::vector<bool> changed(GetLineStyle()->size(), true);
@@ -330,41 +294,35 @@ void CDesignView::OnNewLayer()
     if (!m_canvas->CanAddLayer())
         return;
     Gesture("New Layer", [&] { m_canvas->AddNewLayer(); });
-    // A new empty pass changes no sample: the document is marked, the strip stays.
-    if (CViewDocument* doc = GetDocument())
-        doc->SetModifiedFlag(true);
 }
 
 void CDesignView::SetColorChooser(ColorChooser chooser) { InstalledChooser() = std::move(chooser); }
 
 void CDesignView::OnLineColor()
 {
-    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_lineColor, this);
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->GetLineColor(), this);
     if (!chosen)
         return;
-    m_canvas->m_lineColor = *chosen;
-    m_canvas->SettingsChanged();
+    m_canvas->SetLineColor(*chosen);
     m_sample->update();
 }
 
 void CDesignView::OnBackgroundColor()
 {
-    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->m_bkColor, this);
+    const std::optional<COLORREF> chosen = ChooseColor(m_canvas->GetBkColor(), this);
     if (!chosen)
         return;
-    m_canvas->m_bkColor = *chosen;
-    m_sample->m_bkColor = m_canvas->m_bkColor;
-    m_canvas->viewport()->update();
+    m_canvas->SetBkColor(*chosen);
+    m_sample->m_bkColor = *chosen;
     m_sample->update();
 }
 
 void CDesignView::OnLineWidth()
 {
     CLineWidthDlg dialog(this);
-    dialog.m_width = m_canvas->m_lineWidth;
+    dialog.m_width = m_canvas->GetLineWidth();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_canvas->m_lineWidth = dialog.m_width;
-    m_canvas->SettingsChanged();
+    m_canvas->SetLineWidth(dialog.m_width);
     m_sample->update();
 }

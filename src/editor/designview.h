@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include <QTimer>
 #include <QWidget>
@@ -48,8 +50,8 @@ private:
 };
 
 // The view of a design window: the sample strip above the canvas. Its commands act on the
-// canvas's current layer; every change of pass bytes marks the document and redraws the line
-// style's cell of the pen list.
+// canvas's current layer, each inside one gesture of the document; every change of pass bytes is
+// announced by the document, and the other views follow from its notices.
 class CDesignView : public CView {
     Q_OBJECT
 public:
@@ -57,21 +59,21 @@ public:
     explicit CDesignView(CViewDocument* document, QWidget* parent = nullptr);
     ~CDesignView() override;
 
-    CLineStyle* GetLineStyle() const { return m_canvas->m_pLineStyle; }
+    CLineStyle* GetLineStyle() const { return m_canvas->GetLineStyle(); }
     CDesignCanvas* Canvas() const { return m_canvas; }
     CLineSampleWnd* Sample() const { return m_sample; }
     ShownSample GetShownSample() const override;
 
     void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, int hint, CLineStyle* object) override;
-    // Bytes of this line style changed by someone else (undo, redo): the layers follow.
+    // Bytes of this line style changed by someone else (undo, redo, a cancelled drag): the
+    // layers follow. Line styles renumbered: the title follows.
     void OnDocumentChanged(const CDocumentChange& change) override;
     std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
     QSize sizeHint() const override { return {640, 360}; }
 
-    // After every change of pass bytes: the strip, the modified flag, the pen list's cell.
+    // After every change of pass bytes: the strip, and the document announces the edit.
     void OnLayerChanged();
 
     // The byte-changing commands; each is one gesture of the document, named for its step.
@@ -102,17 +104,20 @@ protected:
     void OnDetachingDocument() override;
 
 private:
-    // Runs edit between the document's begin and commit of a gesture on this line style.
+    // A gesture of this window on its line style (null without a document); the window is its
+    // origin, so the notices of its own edits do not reload the layers that made them.
+    std::unique_ptr<CGestureScope> OpenGesture(const std::string& label);
+    // Runs edit inside one gesture.
     template <class Edit>
     void Gesture(const std::string& label, Edit&& edit);
 
-    // A gesture of this window that is not one call: a mouse drag on the canvas, from the press
-    // to the release, or a flow that asks the user in between.
-    void BeginOwnGesture(const std::string& label);
-    void EndOwnGesture();
-
     CLineSampleWnd* m_sample;
     CDesignCanvas* m_canvas;
-    bool m_ownGesture = false;
-    bool m_inGesture = false;   // the changes announced now are this window's own
 };
+
+template <class Edit>
+void CDesignView::Gesture(const std::string& label, Edit&& edit)
+{
+    const std::unique_ptr<CGestureScope> gesture = OpenGesture(label);
+    edit();
+}

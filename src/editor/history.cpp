@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/viewdocument.h"
 #include "penfile/pendocument.h"
 
 namespace {
@@ -29,31 +28,8 @@ PassBytes Spliced(const PassBytes& current, std::size_t first, std::size_t repla
     return result;
 }
 
-// FNV-1a over every pass of every line style, with the counts that separate them.
-std::uint64_t Fingerprint(const CPenDocument& doc)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    };
-    mix(static_cast<std::uint64_t>(doc.LineStyleCount()));
-    for (const auto& style : doc.LineStyles()) {
-        mix(style->size());
-        for (const auto& pass : *style) {
-            mix(pass->size());
-            for (std::uint8_t byte : *pass) {
-                hash ^= byte;
-                hash *= 1099511628211ull;
-            }
-        }
-    }
-    return hash;
-}
-
-// The text of a change that came without a gesture around it.
+// The text of a change that came without a gesture around it: a programming error, stopped where
+// checks are on; elsewhere the change still gets its own step, so that modified stays true.
 QString DefaultText(const CDocumentChange& change)
 {
     switch (change.kind) {
@@ -170,13 +146,12 @@ std::size_t CHistoryStep::ByteCount() const
     return total;
 }
 
-CDocumentHistory::CDocumentHistory(CViewDocument& document) : m_document(document)
+CDocumentHistory::CDocumentHistory(CPenDocument& document) : m_document(document)
 {
     m_document.AddListener(this);
     m_stack.setUndoLimit(kDefaultStepLimit);
     // Undoing back to the saved step makes the document unmodified again; leaving it, modified.
-    connect(&m_stack, &QUndoStack::indexChanged, this, &CDocumentHistory::SyncModifiedFlag);
-    connect(&m_stack, &QUndoStack::cleanChanged, this, &CDocumentHistory::SyncModifiedFlag);
+    connect(&m_stack, &QUndoStack::cleanChanged, this, &CDocumentHistory::NoteModified);
 }
 
 CDocumentHistory::~CDocumentHistory()
@@ -194,15 +169,15 @@ void CDocumentHistory::SetStepLimit(int limit)
 
 void CDocumentHistory::MarkSaved()
 {
-    m_savedFingerprint = Fingerprint(m_document);
     m_stack.setClean();
 }
 
 void CDocumentHistory::Clear()
 {
     m_pending.clear();
-    m_savedFingerprint = Fingerprint(m_document);
+    m_changing = false;
     m_stack.clear();
+    NoteModified();
 }
 
 std::size_t CDocumentHistory::ByteCount() const
@@ -213,15 +188,18 @@ std::size_t CDocumentHistory::ByteCount() const
     return total;
 }
 
-void CDocumentHistory::SyncModifiedFlag()
+bool CDocumentHistory::IsModified() const
 {
-    // Back at the saved step with other bytes: something changed outside any step, and the
-    // file on disk is no longer reachable by undoing.
-    if (m_stack.isClean() && Fingerprint(m_document) != m_savedFingerprint) {
-        m_stack.resetClean();
-        return;
+    return !m_stack.isClean() || m_changing;
+}
+
+void CDocumentHistory::NoteModified()
+{
+    const bool modified = IsModified();
+    if (modified != m_toldModified) {
+        m_toldModified = modified;
+        emit modifiedChanged(modified);
     }
-    m_document.SetModifiedFlag(!m_stack.isClean());
 }
 
 void CDocumentHistory::OnDocumentChanged(const CDocumentChange& change)
@@ -231,12 +209,30 @@ void CDocumentHistory::OnDocumentChanged(const CDocumentChange& change)
         return;
     switch (change.kind) {
     case DocumentChangeKind::Reset: Clear(); return;
-    case DocumentChangeKind::GestureCommitted: PushPending(QString::fromStdString(change.label)); return;
+    case DocumentChangeKind::GestureCommitted:
+        m_changing = false;
+        PushPending(QString::fromStdString(change.label), change.keep);
+        NoteModified();
+        return;
+    case DocumentChangeKind::GestureCancelled:
+        m_changing = false;
+        m_pending.clear();
+        NoteModified();
+        return;
+    // The gesture's commit announces the change itself; until then the document is modified.
+    case DocumentChangeKind::Edited:
+        m_changing = true;
+        NoteModified();
+        return;
     default: break;
     }
     Record(change);
-    if (!change.inGesture)
+    if (change.inGesture) {
+        m_changing = true;
+        NoteModified();
+    } else {
         PushPending(DefaultText(change));
+    }
 }
 
 void CDocumentHistory::Record(const CDocumentChange& change)
@@ -253,9 +249,9 @@ void CDocumentHistory::Record(const CDocumentChange& change)
     m_pending.push_back(std::move(recorded));
 }
 
-void CDocumentHistory::PushPending(const QString& text)
+void CDocumentHistory::PushPending(const QString& text, bool evenEmpty)
 {
-    if (m_pending.empty())
+    if (m_pending.empty() && !evenEmpty)
         return;
     m_stack.push(new CHistoryStep(m_document, text, std::exchange(m_pending, {})));
 }

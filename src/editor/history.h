@@ -11,7 +11,6 @@
 #include "penfile/documentchange.h"
 
 class CPenDocument;
-class CViewDocument;
 
 // The passes of one line style that a change replaced: from first on, the passes before gave way
 // to the passes after. The passes around them are the same on both sides and are not kept.
@@ -60,15 +59,15 @@ private:
     bool m_done = true;
 };
 
-// The undo history of one document: it listens to the document's changes, makes one step of
-// each gesture, and keeps the modified flag on the stack's clean state (the saved file).
+// The undo history of one document: it listens to the document's changes and makes one step of
+// each gesture. It is where "modified" lives: the stack not at its clean step (the saved file).
 class CDocumentHistory : public QObject, public IDocumentListener {
     Q_OBJECT
 public:
     // Steps kept per document; the oldest go first.
     static constexpr int kDefaultStepLimit = 1000;
 
-    explicit CDocumentHistory(CViewDocument& document);
+    explicit CDocumentHistory(CPenDocument& document);
     ~CDocumentHistory() override;
 
     QUndoStack* Stack() { return &m_stack; }
@@ -76,6 +75,11 @@ public:
 
     // Only an empty history takes a new limit; a value below 1 keeps every step.
     void SetStepLimit(int limit);
+
+    // The document differs from its file: the stack is not at the saved step, or a gesture is
+    // changing it now (a drag before its release). Every change is in a step, so undoing or
+    // redoing back to the saved step finds the file's bytes again.
+    bool IsModified() const;
 
     // The document now equals its file: this step is where it is unmodified.
     void MarkSaved();
@@ -87,15 +91,18 @@ public:
 
     void OnDocumentChanged(const CDocumentChange& change) override;
 
+signals:
+    void modifiedChanged(bool modified);
+
 private:
     void Record(const CDocumentChange& change);
-    void PushPending(const QString& text);
-    void SyncModifiedFlag();
+    void PushPending(const QString& text, bool evenEmpty = false);
+    void NoteModified();
 
-    CViewDocument& m_document;
+    CPenDocument& m_document;
     QUndoStack m_stack;
     std::vector<CRecordedChange> m_pending;
-    // The saved file's contents, to tell when a change that no step holds makes the saved step
-    // differ from the file after all.
-    std::uint64_t m_savedFingerprint = 0;
+    // The open gesture has changed the document; its step comes at the commit.
+    bool m_changing = false;
+    bool m_toldModified = false;
 };

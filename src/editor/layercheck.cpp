@@ -32,17 +32,18 @@ void CDesignView::OnCheckStructure()
     if (!CCheckResultsDlg::Confirm(QString::fromStdString(report), window()))
         return;
 
-    BeginOwnGesture("Check Structure");
     // An empty layer or one that draws nothing stays: this window removes no layers here.
-    int apply = CHK_APPLY;
-    CheckStructure(*layer, apply);
-    EndOwnGesture();
+    // OK is a change of the document even when nothing could be repaired.
+    Gesture("Check Structure", [&] {
+        int apply = CHK_APPLY;
+        CheckStructure(*layer, apply);
+        if (CViewDocument* document = GetDocument())
+            document->KeepGestureAsStep();
+    });
     m_canvas->UpdateHorizontalExtent();
     m_canvas->ReselectCurrent();
     m_canvas->viewport()->update();
     m_sample->update();
-    if (doc)
-        doc->SetModifiedFlag(true);
 }
 
 void CDesignView::OnConvertTicks()
@@ -52,18 +53,16 @@ void CDesignView::OnConvertTicks()
         return;
     const int index = m_canvas->GetCurSel();
     bool converted = false;
-    BeginOwnGesture("Convert Ticks to Polygons");
-    converted = ConvertTicks(*style, index);
-    if (converted) {
-        // The old layer's objects describe the bytes before: a fresh one takes its place, and,
-        // as the list leaves it, no item is selected afterwards.
-        m_canvas->DeleteItem(index);
-        m_canvas->InsertLayerItem(index, std::make_unique<CLayer>(*(*style)[static_cast<std::size_t>(index)], *m_canvas));
-    }
-    EndOwnGesture();
-    if (!converted) {
+    Gesture("Convert Ticks to Polygons", [&] {
+        converted = ConvertTicks(*style, index);
+        if (converted) {
+            // The old layer's objects describe the bytes before: a fresh one takes its place,
+            // and, as the list leaves it, no item is selected afterwards.
+            m_canvas->DeleteItem(index);
+            m_canvas->InsertLayerItem(index, std::make_unique<CLayer>(*(*style)[static_cast<std::size_t>(index)], *m_canvas));
+            OnLayerChanged();
+        }
+    });
+    if (!converted)
         ShowMessage(LoadString(Ids::IDS_NO_TICKS_TO_CONVERT), MessageKind::Information);
-        return;
-    }
-    OnLayerChanged();
 }

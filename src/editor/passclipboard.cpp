@@ -6,6 +6,7 @@
 #include "editor/viewdocument.h"
 #include "penfile/clipboardforms.h"
 #include "penfile/linestyle.h"
+#include "penfile/textform.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -15,18 +16,19 @@ bool CDesignView::CopyPass(int index)
     const CLineStyle* style = GetLineStyle();
     if (!style || index < 0 || index >= static_cast<int>(style->size()))
         return false;
-    return PutRecordOnClipboard(kLinePassFormat, LinePassToBytes(*(*style)[static_cast<std::size_t>(index)]));
+    const CLinePass& pass = *(*style)[static_cast<std::size_t>(index)];
+    return PutRecordOnClipboard(kLinePassFormat, LinePassToBytes(pass), QString::fromStdString(LinePassToText(pass)));
 }
 
 void CDesignView::OnCut()
 {
     if (!m_canvas->IsLayerSelected())
         return;
-    BeginOwnGesture("Cut Pass");
     // Only what reached the clipboard may go.
-    if (CopyPass(m_canvas->GetCurSel()))
-        m_canvas->DeleteSelection();
-    EndOwnGesture();
+    Gesture("Cut Pass", [&] {
+        if (CopyPass(m_canvas->GetCurSel()))
+            m_canvas->DeleteSelection();
+    });
 }
 
 void CDesignView::PastePass()
@@ -47,9 +49,9 @@ void CDesignView::PastePass()
         ShowMessage(LoadString(Ids::IDS_PASTE_PASS_LIMIT), MessageKind::Warning);
         return;
     }
-    BeginOwnGesture("Paste Pass");
-    m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
-    m_canvas->SetCurSel(m_canvas->GetCount() - 1);
-    OnLayerChanged();
-    EndOwnGesture();
+    Gesture("Paste Pass", [&] {
+        m_canvas->AddLayerItem(style->AddPass(std::move(*pass)));
+        m_canvas->SetCurSel(m_canvas->GetCount() - 1);
+        OnLayerChanged();
+    });
 }

@@ -1,7 +1,5 @@
 #include "editor/recordclipboard.h"
 
-#include <string_view>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -44,34 +42,14 @@ std::optional<std::vector<std::uint8_t>> RecordFromMimeData(const QMimeData* mim
     return std::nullopt;
 }
 
-namespace {
-
-// The clipboard is not emptied for a record: a line style copied before a pass (or the other way
-// round) can still be pasted, with the text that came with it.
-void KeepOtherRecords(const QMimeData* old, QMimeData& mime, const char* formatName)
-{
-    if (old == nullptr)
-        return;
-    for (const char* other : {kLineStyleFormat, kLinePassFormat}) {
-        if (std::string_view(other) == formatName)
-            continue;
-        for (const QString& type : {ClipboardMimeType(other), ClipboardWindowsMimeType(other)})
-            if (old->hasFormat(type))
-                mime.setData(type, old->data(type));
-    }
-    if (old->hasText())
-        mime.setText(old->text());
-}
-
-} // namespace
-
 bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes, const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
+    // What was copied before goes, the other kind of record too: its text would no longer be
+    // the clipboard's, and a paste of it where only that kind is taken would be a surprise.
     auto* mime = new QMimeData;
-    KeepOtherRecords(clipboard->mimeData(), *mime, formatName);
     SetRecordMimeData(*mime, formatName, bytes);
     if (!text.isEmpty())
         mime->setText(text);

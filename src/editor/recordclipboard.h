@@ -16,8 +16,8 @@ class QMimeData;
 QString ClipboardMimeType(const char* formatName);
 QString ClipboardWindowsMimeType(const char* formatName);
 
-// Puts bytes on the clipboard, and text beside them when given, for programs that take text
-// only; false when there is no clipboard to put them on.
+// Puts bytes on the clipboard in place of what it held, and text beside them when given, for
+// programs that take text only; false when there is no clipboard to put them on.
 bool PutRecordOnClipboard(const char* formatName, const std::vector<std::uint8_t>& bytes, const QString& text = {});
 bool ClipboardHasRecord(const char* formatName);
 // The bytes under either name, or nothing when the clipboard holds no such record.

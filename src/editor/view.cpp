@@ -27,11 +27,6 @@ void CView::DetachDocument()
     }
 }
 
-void CView::OnUpdate(CView*, int, CLineStyle*)
-{
-    update();
-}
-
 std::optional<QString> CView::PaneText(int) const
 {
     return std::nullopt;

@@ -35,9 +35,8 @@ public:
     virtual void OnDetachingDocument() {}
 
     virtual void OnInitialUpdate() {}
-    // Default for any hint: repaint everything.
-    virtual void OnUpdate(CView* sender, int hint, CLineStyle* object);
-    // A change of the document's table or of a line style's bytes; by default nothing.
+    // A change of the document's table or of a line style's bytes: the one way a view hears of
+    // one. By default nothing.
     void OnDocumentChanged(const CDocumentChange&) override {}
 
     // The line style this window is about now; by default none.

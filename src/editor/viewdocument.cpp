@@ -10,15 +10,17 @@
 CViewDocument::CViewDocument() : m_history(std::make_unique<CDocumentHistory>(*this))
 {
     AddListener(this);
+    connect(m_history.get(), &CDocumentHistory::modifiedChanged, this, &CViewDocument::modifiedChanged);
 }
 
-void CViewDocument::OnDocumentChanged(const CDocumentChange& change)
+void CViewDocument::OnDocumentChanged(const CDocumentChange&)
 {
-    // An undone deletion puts a line style back in the middle: that renumbers too.
-    if (change.kind == DocumentChangeKind::Removed || change.kind == DocumentChangeKind::Moved
-        || change.kind == DocumentChangeKind::Inserted)
-        UpdateAllViews(nullptr, Hint::kLineStylesMoved);
     emit contentsChanged();
+}
+
+bool CViewDocument::IsModified() const
+{
+    return m_history->IsModified();
 }
 
 CViewDocument::~CViewDocument()
@@ -48,16 +50,6 @@ void CViewDocument::RemoveView(CView* view)
     }
 }
 
-void CViewDocument::UpdateAllViews(CView* sender, int hint, CLineStyle* object)
-{
-    // A view may close while it is updated; walk a copy.
-    const std::vector<CView*> views = m_views;
-    for (CView* view : views)
-        if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
-            view->OnUpdate(sender, hint, object);
-    emit contentsChanged();
-}
-
 void CViewDocument::SetTitle(const QString& title)
 {
     if (title == m_title)
@@ -70,14 +62,6 @@ void CViewDocument::SetPathName(const QString& path)
 {
     m_pathName = path;
     SetTitle(QFileInfo(path).fileName());
-}
-
-void CViewDocument::SetModifiedFlag(bool modified)
-{
-    const bool changed = modified != IsModified();
-    CPenDocument::SetModifiedFlag(modified);
-    if (changed)
-        emit modifiedChanged();
 }
 
 void CViewDocument::OnCloseDocument()

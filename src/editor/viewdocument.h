@@ -13,16 +13,8 @@ class CView;
 class CLineFrame;
 class CDocumentHistory;
 
-// What an update of all views announces.
-namespace Hint {
-inline constexpr int kAll = 0;               // anything may have changed
-inline constexpr int kLineStyleChanged = 1;  // the object is the line style whose contents changed
-inline constexpr int kLineStylesMoved = 2;   // line styles were removed or moved: numbers changed
-} // namespace Hint
-
-// A pen document as the windows see it: its views, its title, and the change announcements.
-// It listens to its own table changes first, and turns those that renumber line styles into
-// the views' hint.
+// A pen document as the windows see it: its views, its title, its history. The views hear its
+// changes as the typed notices of the document (see CPenDocument), and nothing else.
 class CViewDocument : public QObject, public CPenDocument, public CCommandTarget, public IDocumentListener {
     Q_OBJECT
 public:
@@ -37,13 +29,13 @@ public:
     void AddView(CView* view);
     // The document closes with its last view.
     void RemoveView(CView* view);
-    void UpdateAllViews(CView* sender, int hint, CLineStyle* object = nullptr);
 
     const QString& GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
     const QString& GetPathName() const { return m_pathName; }
 
-    void SetModifiedFlag(bool modified = true) override;
+    // Whether the document differs from its file: the history's clean state, nothing else.
+    bool IsModified() const;
 
     // Whether frame may close now; asks the user when the document would close with it.
     virtual bool CanCloseFrame(CLineFrame* frame) = 0;
@@ -53,10 +45,11 @@ public:
 
 signals:
     void titleChanged();
+    // IsModified() changed (the window title's mark, the enabled commands).
     void modifiedChanged();
     void closed();
-    // A line style's bytes or the table may have changed (a notice or an update of the views),
-    // for those beside the views that show the contents.
+    // A notice came: a line style's bytes or the table may have changed, for those beside the
+    // views that show the contents.
     void contentsChanged();
 
 protected:

@@ -13,8 +13,12 @@ enum class DocumentChangeKind {
     Removed,           // style left index; it is alive for the notice (see removed)
     Moved,             // style went from `from` to index (counted after its removal)
     Contents,          // the passes of the style at index went from `before` to `after`
-    Reset,             // the whole table was replaced (load, File New)
+    Edited,            // the passes of the style at index were edited in place, inside the open
+                       // gesture; its Contents change follows at the commit
+    Reset,             // the whole table was replaced (load, File New, a table built whole)
     GestureCommitted,  // the open gesture ended; every notice since its begin belongs to it
+    GestureCancelled,  // the open gesture was cancelled: its Contents were put back (restoring)
+                       // and nothing since its begin is to be kept
 };
 
 // The bytes of every pass of a line style, in order.
@@ -42,10 +46,14 @@ struct CDocumentChange {
     PassBytes after;
     // GestureCommitted: the label given at its begin ("Add Tick Mark").
     std::string label;
+    // GestureCommitted: a step even when no bytes changed (an OK that could repair nothing).
+    bool keep = false;
     // Made by a restore (undo, redo): views follow it, the history does not record it.
     bool restoring = false;
     // Made inside an open gesture: a GestureCommitted follows and closes the group.
     bool inGesture = false;
+    // Who opened the gesture (a window), as given at its begin; that one already shows the change.
+    const void* origin = nullptr;
 };
 
 // The one channel a document announces its changes on.

@@ -6,6 +6,7 @@
 
 #include "penfile/passcodes.h"
 #include "platform/archive.h"
+#include "platform/checks.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -82,7 +83,6 @@ void CPenDocument::InitNewDocument()
         styles.push_back(std::make_unique<CLineStyle>());
     styles[2]->AddPass(CLinePass{PassCode::DrawToEnd});
     ReplaceLineStyles(std::move(styles));
-    m_modified = false;
 }
 
 CLineStyle* CPenDocument::NewLineStyle()
@@ -104,7 +104,6 @@ CLineStyle* CPenDocument::InsertLineStyle(int index, std::unique_ptr<CLineStyle>
     index = std::clamp(index, 0, LineStyleCount());
     CLineStyle* inserted = style.get();
     m_lineStyles.insert(m_lineStyles.begin() + index, std::move(style));
-    SetModifiedFlag();
     Announce(MakeChange(DocumentChangeKind::Inserted, index, inserted));
     return inserted;
 }
@@ -121,7 +120,6 @@ std::unique_ptr<CLineStyle> CPenDocument::TakeLineStyle(int index)
     FlushSnapshotOf(*m_lineStyles[static_cast<std::size_t>(index)]);
     std::unique_ptr<CLineStyle> style = std::move(m_lineStyles[static_cast<std::size_t>(index)]);
     m_lineStyles.erase(m_lineStyles.begin() + index);
-    SetModifiedFlag();
     CDocumentChange change = MakeChange(DocumentChangeKind::Removed, index, style.get());
     change.removed = &style;
     Announce(std::move(change));
@@ -137,11 +135,23 @@ CLineStyle* CPenDocument::MoveLineStyle(int from, int to)
     m_lineStyles.erase(m_lineStyles.begin() + from);
     CLineStyle* moved = style.get();
     m_lineStyles.insert(m_lineStyles.begin() + to, std::move(style));
-    SetModifiedFlag();
     CDocumentChange change = MakeChange(DocumentChangeKind::Moved, to, moved);
     change.from = from;
     Announce(std::move(change));
     return moved;
+}
+
+void CPenDocument::AssignPasses(CLineStyle& style, const PassBytes& passes,
+                                std::vector<std::unique_ptr<CLinePass>>& dropped)
+{
+    const std::size_t kept = std::min(style.size(), passes.size());
+    for (std::size_t i = 0; i < kept; ++i)
+        *style[i] = passes[i];
+    for (std::size_t i = kept; i < style.size(); ++i)
+        dropped.push_back(std::move(style[i]));
+    style.resize(kept);
+    for (std::size_t i = kept; i < passes.size(); ++i)
+        style.AddPass(passes[i]);
 }
 
 void CPenDocument::ReplacePasses(int index, const PassBytes& passes)
@@ -152,20 +162,22 @@ void CPenDocument::ReplacePasses(int index, const PassBytes& passes)
     PassBytes before = PassBytesOf(*style);
     if (before == passes)
         return;
-    FlushSnapshotOf(*style);
-    const std::size_t kept = std::min(style->size(), passes.size());
-    for (std::size_t i = 0; i < kept; ++i)
-        *(*style)[i] = passes[i];
-    std::vector<std::unique_ptr<CLinePass>> dropped;
-    for (std::size_t i = kept; i < style->size(); ++i)
-        dropped.push_back(std::move((*style)[i]));
-    style->resize(kept);
-    for (std::size_t i = kept; i < passes.size(); ++i)
-        style->AddPass(passes[i]);
-    SetModifiedFlag();
+    // What the open gesture changed in place so far is announced first, as its own change.
     if (InGesture())
-        SnapshotForGesture(*style);
+        SnapshotForGesture(*style, before);
+    std::vector<std::unique_ptr<CLinePass>> dropped;
+    AssignPasses(*style, passes, dropped);
+    for (Snapshot& snapshot : m_gesture.snapshots)
+        if (snapshot.style == style)
+            snapshot.before = passes;
     Announce(ContentsChange(index, style, std::move(before), passes));
+}
+
+void CPenDocument::AnnounceEdit(const CLineStyle& style)
+{
+    const int index = IndexOfLineStyle(&style);
+    if (index >= 0)
+        Announce(MakeChange(DocumentChangeKind::Edited, index, const_cast<CLineStyle*>(&style)));
 }
 
 void CPenDocument::ReplaceLineStyles(LineStyleTable styles)
@@ -202,10 +214,19 @@ void CPenDocument::RemoveListener(IDocumentListener* listener)
 
 void CPenDocument::Announce(CDocumentChange change)
 {
+    const DocumentChangeKind kind = change.kind;
+    const bool tableChange = kind == DocumentChangeKind::Inserted || kind == DocumentChangeKind::Removed
+        || kind == DocumentChangeKind::Moved;
+    const bool isChange = tableChange || kind == DocumentChangeKind::Contents || kind == DocumentChangeKind::Edited;
+    VELMORA_CHECK(!isChange || InGesture() || IsRestoring(),
+                  "a document changes only inside a gesture (CGestureScope) or a restore (CRestoreScope)");
     change.restoring = IsRestoring();
-    if (change.kind != DocumentChangeKind::GestureCommitted && InGesture()) {
+    if (isChange && InGesture()) {
         change.inGesture = true;
+        change.origin = m_gesture.origin;
         m_gesture.announced = true;
+        if (tableChange && !change.restoring)
+            m_gesture.tableChanged = true;
     }
     // A listener may leave (a window closing) while the change goes round; walk a copy.
     const std::vector<IDocumentListener*> listeners = m_listeners;
@@ -214,14 +235,16 @@ void CPenDocument::Announce(CDocumentChange change)
             listener->OnDocumentChanged(change);
 }
 
-void CPenDocument::SnapshotForGesture(const CLineStyle& style)
+void CPenDocument::SnapshotForGesture(const CLineStyle& style, const PassBytes& current)
 {
     for (Snapshot& snapshot : m_gesture.snapshots)
         if (snapshot.style == &style) {
-            snapshot.before = PassBytesOf(style);
+            if (snapshot.before != current)
+                Announce(ContentsChange(IndexOfLineStyle(&style), const_cast<CLineStyle*>(&style),
+                                        std::exchange(snapshot.before, current), current));
             return;
         }
-    m_gesture.snapshots.push_back({&style, PassBytesOf(style)});
+    m_gesture.snapshots.push_back({&style, current, current});
 }
 
 void CPenDocument::FlushSnapshotOf(const CLineStyle& style)
@@ -238,25 +261,32 @@ void CPenDocument::FlushSnapshotOf(const CLineStyle& style)
                                 std::move(after)));
 }
 
-void CPenDocument::BeginGesture(std::string label, const CLineStyle* scope)
+void CPenDocument::BeginGesture(std::string label, const CLineStyle* scope, const void* origin)
 {
     if (m_gesture.depth++ == 0) {
         m_gesture.label = std::move(label);
+        m_gesture.origin = origin;
         m_gesture.snapshots.clear();
         m_gesture.announced = false;
+        m_gesture.tableChanged = false;
+        m_gesture.keep = false;
     }
     const auto known = [this](const CLineStyle& style) {
         return std::any_of(m_gesture.snapshots.begin(), m_gesture.snapshots.end(),
                            [&](const Snapshot& s) { return s.style == &style; });
     };
+    const auto snapshot = [&](const CLineStyle& style) {
+        PassBytes bytes = PassBytesOf(style);
+        m_gesture.snapshots.push_back({&style, bytes, std::move(bytes)});
+    };
     if (scope) {
         if (IndexOfLineStyle(scope) >= 0 && !known(*scope))
-            m_gesture.snapshots.push_back({scope, PassBytesOf(*scope)});
+            snapshot(*scope);
         return;
     }
     for (const auto& style : m_lineStyles)
         if (!known(*style))
-            m_gesture.snapshots.push_back({style.get(), PassBytesOf(*style)});
+            snapshot(*style);
 }
 
 bool CPenDocument::CommitGesture()
@@ -277,15 +307,57 @@ bool CPenDocument::CommitGesture()
             Announce(ContentsChange(index, style, snapshot.before, std::move(after)));
     }
     m_gesture.depth = 0;
-    const bool announced = m_gesture.announced;
+    const bool announced = m_gesture.announced || m_gesture.keep;
     if (announced)
     {
         CDocumentChange change = MakeChange(DocumentChangeKind::GestureCommitted);
         change.label = m_gesture.label;
+        change.keep = m_gesture.keep;
         Announce(std::move(change));
     }
     m_gesture.announced = false;
+    m_gesture.keep = false;
+    m_gesture.origin = nullptr;
     return announced;
+}
+
+bool CPenDocument::CancelGesture()
+{
+    if (m_gesture.depth == 0)
+        return false;
+    VELMORA_CHECK(m_gesture.depth == 1, "only the outermost gesture can be cancelled");
+    VELMORA_CHECK(!m_gesture.tableChanged, "a gesture that changed the table of line styles cannot be cancelled");
+    if (m_gesture.depth > 1 || m_gesture.tableChanged) {
+        // Keep the history whole: what cannot be put back is committed.
+        m_gesture.depth = 1;
+        CommitGesture();
+        return false;
+    }
+    const std::vector<Snapshot> snapshots = std::move(m_gesture.snapshots);
+    m_gesture.snapshots.clear();
+    // The put-back is a restore: every window follows it, its origin included, and no step
+    // records it.
+    m_gesture.origin = nullptr;
+    {
+        CRestoreScope restore(*this);
+        for (const Snapshot& snapshot : snapshots) {
+            const int index = IndexOfLineStyle(snapshot.style);
+            if (index < 0)
+                continue;
+            CLineStyle* style = m_lineStyles[static_cast<std::size_t>(index)].get();
+            PassBytes current = PassBytesOf(*style);
+            if (current == snapshot.origin)
+                continue;
+            std::vector<std::unique_ptr<CLinePass>> dropped;
+            AssignPasses(*style, snapshot.origin, dropped);
+            Announce(ContentsChange(index, style, std::move(current), snapshot.origin));
+        }
+    }
+    m_gesture.depth = 0;
+    m_gesture.keep = false;
+    if (std::exchange(m_gesture.announced, false))
+        Announce(MakeChange(DocumentChangeKind::GestureCancelled));
+    return true;
 }
 
 void CPenDocument::Load(std::span<const std::uint8_t> bytes)
@@ -416,7 +488,6 @@ FileResult ReadPenFile(const std::string& path, CPenDocument& doc)
         doc.ReplaceLineStyles({});
         return {false, FileError("Cannot read", path, limit.what())};
     }
-    doc.SetModifiedFlag(false);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "penfile/documentchange.h"
@@ -13,9 +14,14 @@
 
 // The table of line styles of one pen file and the operations on it that need no window.
 // The editor's document derives from it and adds the windows' side through the hooks.
-// The table changes only through the operations below, and each announces one change to the
-// listeners. Pass bytes are edited in place by design windows and the file-wide commands; such
-// edits run inside a gesture, which announces what they changed when it is committed.
+//
+// How a document changes: every change happens inside a gesture (a CGestureScope; undo and redo
+// inside a CRestoreScope) and is announced through Announce as one CDocumentChange to the
+// listeners: the history makes its steps of them, the views follow them. The table changes only
+// through the operations below; pass bytes edited in place (design windows, the file-wide
+// commands) are announced as Contents when the gesture commits. A change announced outside a
+// gesture or a restore is a programming error (see platform/checks.h). Replacing the whole table
+// (loading, File New) is no change but a new document: its Reset notice starts a fresh history.
 class CPenDocument {
 public:
     using LineStyleTable = std::vector<std::unique_ptr<CLineStyle>>;
@@ -43,8 +49,11 @@ public:
     // their identity and take the new bytes; the ones beyond the new count live until the
     // notice is over, so a window still pointing into them can let go first.
     void ReplacePasses(int index, const PassBytes& passes);
-    // Replaces the whole table (loading, File New); not a change of the modified flag.
+    // Replaces the whole table (loading, File New, a table built whole): a new document.
     void ReplaceLineStyles(LineStyleTable styles);
+    // Pass bytes of style were edited in place within the open gesture: announced as Edited at
+    // once, so views can follow before the commit announces the Contents change.
+    void AnnounceEdit(const CLineStyle& style);
     int IndexOfLineStyle(const CLineStyle* style) const;
     int LineStyleCount() const { return static_cast<int>(m_lineStyles.size()); }
     CLineStyle* LineStyleAt(int index) const;
@@ -53,23 +62,32 @@ public:
     void AddListener(IDocumentListener* listener);
     void RemoveListener(IDocumentListener* listener);
 
-    // One user gesture (a command, a dialog's OK, a drag, a paste) between a begin and a commit.
-    // scope names the line style whose passes the gesture edits in place; null means any of
-    // them (the file-wide commands). At the commit every line style in scope whose bytes differ
-    // is announced as one Contents change, then GestureCommitted closes the group. A gesture
-    // that changed nothing announces nothing. Begins nest: the outermost commit ends it.
-    void BeginGesture(std::string label, const CLineStyle* scope = nullptr);
+    // One user gesture (a command, a dialog's OK, a drag, a paste) between a begin and a commit;
+    // use CGestureScope rather than these. scope names the line style whose passes the gesture
+    // edits in place; null means any of them (the file-wide commands). At the commit every line
+    // style in scope whose bytes differ is announced as one Contents change, then
+    // GestureCommitted closes the group. A gesture that changed nothing announces nothing.
+    // Begins nest: the outermost commit ends it, and the outermost begin gives label and origin.
+    void BeginGesture(std::string label, const CLineStyle* scope = nullptr, const void* origin = nullptr);
     // True when the gesture announced something.
     bool CommitGesture();
+    // Ends the outermost gesture putting back the bytes every line style in scope had at its
+    // begin (announced as restoring Contents, then GestureCancelled): no step remains. Only for
+    // gestures that edited bytes; one that changed the table commits instead (a programming
+    // error). True when it was cancelled.
+    bool CancelGesture();
+    // The open gesture is a step even if it changes no bytes (Check Structure's OK).
+    void KeepGestureAsStep()
+    {
+        if (InGesture())
+            m_gesture.keep = true;
+    }
     bool InGesture() const { return m_gesture.depth > 0; }
 
     // Changes made while a restore is open (undo, redo) are announced with restoring set.
     void BeginRestore() { ++m_restoreDepth; }
     void EndRestore() { m_restoreDepth = m_restoreDepth > 0 ? m_restoreDepth - 1 : 0; }
     bool IsRestoring() const { return m_restoreDepth > 0; }
-
-    bool IsModified() const { return m_modified; }
-    virtual void SetModifiedFlag(bool modified = true) { m_modified = modified; }
 
     // Loads a whole pen file into the (emptied) table. A damaged header throws
     // CArchiveException; a damaged line style is reported through ReportPenError and loading goes on.
@@ -92,18 +110,25 @@ public:
 private:
     struct Snapshot {
         const CLineStyle* style;
-        PassBytes before;
+        PassBytes before;   // as last announced
+        PassBytes origin;   // as at the begin, for a cancel
     };
     struct Gesture {
         int depth = 0;
         std::string label;
+        const void* origin = nullptr;
         std::vector<Snapshot> snapshots;
         bool announced = false;
+        bool tableChanged = false;
+        bool keep = false;
     };
 
     LineStyleTable ReadLineStyles(std::span<const std::uint8_t> bytes);
     void Announce(CDocumentChange change);
-    void SnapshotForGesture(const CLineStyle& style);
+    void SnapshotForGesture(const CLineStyle& style, const PassBytes& before);
+    // Puts passes into style keeping the pass objects that stay (windows point into them).
+    static void AssignPasses(CLineStyle& style, const PassBytes& passes,
+                             std::vector<std::unique_ptr<CLinePass>>& dropped);
     // A line style leaving the table first announces what the open gesture changed in it.
     void FlushSnapshotOf(const CLineStyle& style);
 
@@ -111,26 +136,46 @@ private:
     std::vector<IDocumentListener*> m_listeners;
     Gesture m_gesture;
     int m_restoreDepth = 0;
-    bool m_modified = false;
     std::string m_fileMagic;
 };
 
-// Opens a gesture for the life of the object.
+// The one way to change a document: a gesture open for the life of the object (a command's
+// body, or a drag from press to release), committed as one history step at its end.
+// origin is the window that makes the changes and already shows them.
 class CGestureScope {
 public:
-    CGestureScope(CPenDocument& doc, std::string label, const CLineStyle* scope = nullptr) : m_doc(doc)
+    CGestureScope(CPenDocument& doc, std::string label, const CLineStyle* scope = nullptr,
+                  const void* origin = nullptr)
+        : m_doc(doc)
     {
-        m_doc.BeginGesture(std::move(label), scope);
+        m_doc.BeginGesture(std::move(label), scope, origin);
     }
-    ~CGestureScope() { m_doc.CommitGesture(); }
+    ~CGestureScope()
+    {
+        if (m_open)
+            m_doc.CommitGesture();
+    }
     CGestureScope(const CGestureScope&) = delete;
     CGestureScope& operator=(const CGestureScope&) = delete;
 
+    // Ends the gesture now, keeping what it did.
+    void Commit()
+    {
+        if (std::exchange(m_open, false))
+            m_doc.CommitGesture();
+    }
+    // Ends the gesture now, undoing what it did to pass bytes and leaving no step (Esc during a
+    // drag). Only for the outermost scope. True when it was cancelled (see CancelGesture).
+    bool Cancel() { return std::exchange(m_open, false) && m_doc.CancelGesture(); }
+    void KeepAsStep() { m_doc.KeepGestureAsStep(); }
+
 private:
     CPenDocument& m_doc;
+    bool m_open = true;
 };
 
-// Marks the changes made during its life as a restore.
+// Marks the changes made during its life as a restore (undo, redo): they need no gesture and
+// make no step.
 class CRestoreScope {
 public:
     explicit CRestoreScope(CPenDocument& doc) : m_doc(doc) { m_doc.BeginRestore(); }

@@ -677,6 +677,13 @@ std::string LineStyleToText(const CLineStyle& style, int number)
     return out;
 }
 
+std::string LinePassToText(const CLinePass& pass)
+{
+    std::string out;
+    AppendPass(out, pass);
+    return out;
+}
+
 TextFormParse ParseTextForm(std::string_view text, TextFormScope scope)
 {
     return CTextFormParser(text, scope).Run();

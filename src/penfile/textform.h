@@ -19,6 +19,8 @@ using LineStyleTable = std::vector<std::unique_ptr<CLineStyle>>;
 // The canonical text of a whole file (line styles numbered from 0) or of one line style.
 std::string PenFileToText(const CPenDocument& doc);
 std::string LineStyleToText(const CLineStyle& style, int number);
+// One pass's block, as it stands inside its line style's.
+std::string LinePassToText(const CLinePass& pass);
 
 struct TextFormError {
     int line = 0;     // from 1

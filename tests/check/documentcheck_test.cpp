@@ -46,7 +46,6 @@ TEST(DocumentCheck, ReportsInOrderAndChangesNothing)
                                     {3, 2, 32801},
                                 }));
     EXPECT_EQ(Contents(doc), styles);
-    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(DocumentCheck, RepairRemovesThePassesThatMustGo)
@@ -90,28 +89,25 @@ TEST(DocumentCheck, TheFlowReportsThenRepairsOnlyWhenConfirmed)
     EXPECT_EQ(CheckDocumentStructure(cancelled, refuse), CheckOutcome::Cancelled);
     EXPECT_EQ(shown, report);
     EXPECT_EQ(Contents(cancelled), styles);
-    EXPECT_FALSE(cancelled.IsModified());
 
     CPenDocument confirmed;
     Fill(confirmed, styles);
     EXPECT_EQ(CheckDocumentStructure(confirmed, [](const std::string&) { return true; }), CheckOutcome::Repaired);
     EXPECT_EQ(Contents(confirmed), (Styles{{}, {}, {{2, 7}, {2, 5}}}));
-    EXPECT_TRUE(confirmed.IsModified());
 
-    // Nothing to report: no question, the modified flag stays as it was.
+    // Nothing to report: no question, nothing changes.
     int asked = 0;
+    const Styles repaired = Contents(confirmed);
     EXPECT_EQ(CheckDocumentStructure(confirmed, [&](const std::string&) { return ++asked, true; }),
               CheckOutcome::NoFindings);
     EXPECT_EQ(asked, 0);
-    confirmed.SetModifiedFlag(false);
-    EXPECT_EQ(CheckDocumentStructure(confirmed, [](const std::string&) { return true; }), CheckOutcome::NoFindings);
-    EXPECT_FALSE(confirmed.IsModified());
+    EXPECT_EQ(Contents(confirmed), repaired);
 
-    // OK sets the modified flag even when nothing could be repaired.
+    // OK is answered as a repair even when nothing could be repaired (the editor makes a step
+    // of it, and the document reads modified).
     CPenDocument unrepairable;
     Fill(unrepairable, {{{2, 4, 1, 15}}});
     EXPECT_EQ(CheckDocumentStructure(unrepairable, [](const std::string&) { return true; }), CheckOutcome::Repaired);
-    EXPECT_TRUE(unrepairable.IsModified());
     EXPECT_EQ(Contents(unrepairable), (Styles{{{2, 4, 1, 15}}}));
 }
 
@@ -175,17 +171,17 @@ TEST(DocumentCheck, TheFlowRepairsThePassesAsTheyAreWhenConfirmed)
     EXPECT_EQ(Contents(reshaped), (Styles{{{2, 7}, {2, 5}, {2, 5}}, {{2, 4, 1, 15}, {2, 7}}}));
 }
 
-TEST(DocumentCheck, ConvertingTheFileSetsTheModifiedFlagOnlyOnChange)
+TEST(DocumentCheck, ConvertingTheFileAnswersWhetherAnythingChanged)
 {
     CPenDocument doc;
     Fill(doc, {{{4, 0x22, 3, 2, 4, 0x22}}, {}});
+    const Styles unchanged = Contents(doc);
     int hooked = 0;
     EXPECT_FALSE(ConvertAllLineStyles(doc, [&](CLineStyle&) { ++hooked; }));
     EXPECT_EQ(hooked, 2);
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(Contents(doc), unchanged);
 
     Fill(doc, {{{4, 0x22, 3, 1, 4, 0x22}}});
     EXPECT_TRUE(ConvertAllLineStyles(doc));
-    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(Contents(doc).back(), (std::vector<CLinePass>{{16, 1, 1, 3, 17, 1, 1, 3}}));
 }

@@ -12,16 +12,16 @@ namespace styletables {
 
 using Styles = std::vector<std::vector<CLinePass>>;
 
-// Appends the line styles to doc, empty passes included, and clears its modified flag.
+// Appends the line styles to doc, empty passes included, in one gesture.
 inline void Fill(CPenDocument& doc, const Styles& styles)
 {
+    CGestureScope fill(doc, "Fill");
     for (const auto& passes : styles) {
         auto style = std::make_unique<CLineStyle>();
         for (const CLinePass& pass : passes)
             style->AddPass(pass);
         doc.AddLineStyle(std::move(style));
     }
-    doc.SetModifiedFlag(false);
 }
 
 inline Styles Contents(const CPenDocument& doc)

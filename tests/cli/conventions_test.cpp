@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,48 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// Every command reads its command line through one prologue: a mistake is one line naming the
+// command, then the command's usage, on standard error, and exit status 2 with nothing done.
+TEST(CliConventions, UsageMistakesNameTheCommandThenShowItsUsage)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* problem;
+    } cases[] = {
+        {{"asm"}, "expected one TEXT"},
+        {{"asm", "a.txt"}, "expected -o OUT"},
+        {{"asm", "a.txt", "--output"}, "option --output needs a value"},
+        {{"check"}, "expected one FILE"},
+        {{"check", "a.pen", "--apply"}, "--apply and -o OUT go together"},
+        {{"check", "a.pen", "--fix"}, "unknown option --fix"},
+        {{"convert-ticks", "a.pen"}, "expected FILE and -o OUT"},
+        {{"convert-ticks", "-o", "b.pen"}, "expected FILE and -o OUT"},
+        {{"describe", "a.pen", "--style=x"}, "--style wants a line style number, not x"},
+        {{"disasm"}, "expected one FILE"},
+        {{"disasm", "a.pen", "--style", "70000"}, "--style wants a line style number, not 70000"},
+        {{"export-qgis"}, "expected one FILE.pen"},
+        {{"export-qgis", "a.pen"}, "-o STYLE.xml is needed"},
+        {{"export-qgis", "a.pen", "-o", "s.xml", "--style", "q"}, "--style wants a line style number, not q"},
+        {{"info", "a.pen", "b.pen"}, "expected one FILE"},
+        {{"make-sample"}, "expected one OUT file"},
+        {{"new", "a.pen", "b.pen"}, "expected one OUT file"},
+        {{"render", "a.pen", "b.png", "--style", "z"}, "--style wants a line style number, not z"},
+        {{"save", "a.pen"}, "expected IN and OUT"},
+    };
+    for (const auto& c : cases) {
+        const std::string& command = c.args.front();
+        SCOPED_TRACE(command + ": " + c.problem);
+        const CliRun run = RunCli(c.args);
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = CliLines(run.err);
+        ASSERT_GE(lines.size(), 2u) << run.err;
+        EXPECT_EQ(lines[0], "velmora-cli " + command + ": " + c.problem);
+        EXPECT_EQ(lines[1].rfind("usage: velmora-cli " + command + " ", 0), 0u) << lines[1];
+    }
+}
 
 TEST_F(InstallTest, PutsManPagesCompletionAndMetainfoInPlace)
 {

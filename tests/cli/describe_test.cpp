@@ -16,6 +16,7 @@ std::string WriteExample(const QTemporaryDir& dir)
 {
     CPenDocument doc;
     doc.InitNewDocument();
+    CGestureScope build(doc, "Build");
     *doc.LineStyleAt(2)->at(0) = CLinePass{2, 5, 3, 2, 4, 0x22};
     CLineStyle* style = doc.NewLineStyle();
     style->clear();

@@ -16,6 +16,7 @@
 #include "cli/cli_runner.h"
 #include "penfile/pendocument.h"
 #include "support/craftedfiles.h"
+#include "support/randomsteps.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::vector<std::uint8_t> PenFileOfSize(std::size_t size)
 {
     CPenDocument doc;
     doc.InitNewDocument();
+    CGestureScope build(doc, "Build");
     while (doc.Store().size() + 256 < size) {
         CLineStyle* style = doc.NewLineStyle();
         (*style)[0]->assign(250, 1);
@@ -35,13 +37,9 @@ std::vector<std::uint8_t> PenFileOfSize(std::size_t size)
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's shadow memory does not fit an address-space limit: only time and answer count.
-constexpr long kMemoryLimitKb = 0;
-#else
-// The CLI's libraries take about half of this; the file may add only a little.
-constexpr long kMemoryLimitKb = 160 * 1024;
-#endif
+// The CLI's libraries take about half of this; the file may add only a little. The sanitizer's
+// shadow memory does not fit an address-space limit: there only time and answer count.
+constexpr long kMemoryLimitKb = kUnderSanitizers ? 0 : 160 * 1024;
 
 // Runs the CLI with its address space limited (kilobytes, 0 for none), through the shell's ulimit.
 CliRun RunCliWithMemoryLimit(long limitKb, const std::vector<std::string>& args, int timeoutMs)

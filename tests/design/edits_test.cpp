@@ -19,6 +19,8 @@ struct InsertCase {
     Bytes after;
     int selectedX;   // GetX: a point's own step is not counted
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
 
 class InsertTest : public testing::TestWithParam<InsertCase> {};
 
@@ -138,6 +140,8 @@ struct DeleteCase {
     Bytes after;
     Words words;   // the objects left, with the x of each
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteTest : public testing::TestWithParam<DeleteCase> {};
 

@@ -14,6 +14,8 @@ struct DecodeCase {
     Words words;
     int length;
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 

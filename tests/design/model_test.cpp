@@ -8,22 +8,12 @@
 #include "editordriver.h"
 #include "layerinvariants.h"
 #include "randompass.h"
+#include "randomsteps.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultEdits = 25000;   // the sanitizers make every step some twenty times dearer
-#else
-constexpr int kDefaultEdits = 100000;
-#endif
-
 // VELMORA_MODEL_EDITS sets the number of edits, for longer runs.
-int EditCount()
-{
-    const char* env = std::getenv("VELMORA_MODEL_EDITS");
-    const int n = env != nullptr ? std::atoi(env) : 0;
-    return n > 0 ? n : kDefaultEdits;
-}
+int EditCount() { return RandomStepCount(100000, 25000, "VELMORA_MODEL_EDITS"); }
 
 TEST(ModelTest, RandomEditsKeepTheLayerAnImageOfItsBytes)
 {

@@ -17,6 +17,8 @@ struct MoveCase {
     int result;
     Bytes after;
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveTest : public testing::TestWithParam<MoveCase> {};
 

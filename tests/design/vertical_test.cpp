@@ -19,6 +19,8 @@ struct VerticalCase {
     bool done;
     Bytes after;
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const VerticalCase& c, std::ostream* os) { *os << c.name; }
 
 class VerticalTest : public testing::TestWithParam<VerticalCase> {};
 

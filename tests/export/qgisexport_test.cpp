@@ -8,6 +8,7 @@
 #include "penfile/linestyle.h"
 #include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
+#include "randomsteps.h"
 
 namespace {
 
@@ -349,6 +350,7 @@ std::vector<QgisSymbol> ReadSymbols(const std::string& xml)
 TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
 {
     CPenDocument doc;
+    CGestureScope build(doc, "Build");
     doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{1}, {3, 10, 4, 0x15}})));
     doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{20, 0, 200, 0, 16, 2, 0, 0, 17, 3, 4, 4, 17, 3, 0, 0, 3, 4}})));
     QgisExportOptions options;
@@ -391,11 +393,7 @@ TEST(QgisStyleFile, NamesAndTagsFromTheFile)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomStyles = 60;   // every step is many times dearer under the sanitizers
-#else
-constexpr int kRandomStyles = 300;
-#endif
+const int kRandomStyles = RandomStepCount(300, 60);
 
 TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
 {
@@ -409,6 +407,7 @@ TEST(QgisStyleFile, AnyBytesGiveAWellFormedFile)
         return state;
     };
     CPenDocument doc;
+    CGestureScope build(doc, "Build");
     for (int s = 0; s < kRandomStyles; ++s) {
         auto style = std::make_unique<CLineStyle>();
         for (std::uint32_t p = next() % 4; p > 0; --p) {

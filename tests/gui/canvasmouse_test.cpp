@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "randompass.h"
 #include "designfixture.h"
@@ -90,7 +90,7 @@ TEST_F(CanvasMouseTest, HoverShowsTheGridPositionAndBlanksItOverAHandle)
     for (const Case& c : cases) {
         Hover(At(1, c.layer));
         EXPECT_EQ(Canvas()->CursorPaneText(), QString::fromLatin1(c.pane)) << c.layer.x << "," << c.layer.y;
-        EXPECT_EQ(Canvas()->m_dragMode, 0);
+        EXPECT_EQ(Canvas()->GetDragMode(), 0);
     }
     // Over the margin of a layer that is not current: blank, as below the last layer.
     Hover(At(1, POINT{1, 20}));
@@ -102,7 +102,7 @@ TEST_F(CanvasMouseTest, HoverShowsTheGridPositionAndBlanksItOverAHandle)
     SelectByClick(0, POINT{20, 35});
     ASSERT_EQ(Layer(0)->GetSelection()->GetKind(), DesignKind::Draw);
     Hover(At(0, SelRightEdge()));
-    EXPECT_EQ(Canvas()->m_dragMode, HitPart::RightEdge);
+    EXPECT_EQ(Canvas()->GetDragMode(), HitPart::RightEdge);
     EXPECT_EQ(Viewport()->cursor().shape(), Qt::SizeHorCursor);
     EXPECT_FALSE(Canvas()->CursorPaneText());
     Hover(At(0, SelCentre()));
@@ -164,7 +164,7 @@ TEST_F(CanvasMouseTest, HandleDragsStepInWholeUnitsAtEveryZoom)
             SCOPED_TRACE(std::string(c.what) + " at zoom " + std::to_string(zoom));
             OpenDesign({CLinePass(c.pass.begin(), c.pass.end())});
             Canvas()->SetZoom(zoom);
-            Doc()->SetModifiedFlag(false);
+            Doc()->History().MarkSaved();
             // The first object is selected by a click on its first unit.
             SelectByClick(0, POINT{7, 35});
             ASSERT_NE(Layer(0)->GetSelection(), Layer(0));
@@ -209,7 +209,7 @@ TEST_F(CanvasMouseTest, ADragIsOneGestureFromPressToRelease)
 TEST_F(CanvasMouseTest, TheLayersOwnEdgesChangeRowsOrTheTrailingGap)
 {
     OpenDesign({CLinePass{2, 5}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     ASSERT_EQ(Layer(0)->GetSelection(), Layer(0));
     // The bottom edge: rows below the line, shown only; the pass stays, the document too.
     Drag(At(0, SelBottomEdge()), At(0, SelBottomEdge()) + QPoint(0, 8));
@@ -246,29 +246,29 @@ TEST_F(CanvasMouseTest, LayerMoveShowsTheBarAndMovesThePassOnRelease)
         Frame()->ActiveFrame()->resize(700, 900);
         QApplication::processEvents();
         Canvas()->SetZoom(zoom);
-        Doc()->SetModifiedFlag(false);
+        Doc()->History().MarkSaved();
         GestureLog log(*Doc());
         const POINT emptyGrid{15, 20};
         const int item2 = Canvas()->GetItemHeight(2);
         // Over the lower half of the third layer: the bar between the third and the fourth.
         Hover(At(0, emptyGrid));
         Press(At(0, emptyGrid));
-        EXPECT_EQ(Canvas()->m_reorderState, 1);
+        EXPECT_EQ(Canvas()->GetReorderState(), 1);
         MoveHeld(At(2, POINT{15, item2 - 10}));
-        EXPECT_EQ(Canvas()->m_dragMode, kDragModeLayerMove);
+        EXPECT_EQ(Canvas()->GetDragMode(), kDragModeLayerMove);
         EXPECT_EQ(Viewport()->cursor().shape(), TableCursor(CursorEntry::kDrag).shape());
-        EXPECT_EQ(Canvas()->m_markY, Canvas()->ItemTop(3));
-        EXPECT_EQ(Canvas()->m_dropIndex, 3);
+        EXPECT_EQ(Canvas()->GetMarkY(), Canvas()->ItemTop(3));
+        EXPECT_EQ(Canvas()->GetDropIndex(), 3);
         const int barY = (Canvas()->ItemTop(3) + 1) * zoom;
         const QImage screen = Screen();
         EXPECT_EQ(screen.pixel(100, barY), qRgb(255, 255, 255));
-        EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->m_bkColor).rgb());
+        EXPECT_EQ(screen.pixel(0, barY), ToQColor(Canvas()->GetBkColor()).rgb());
         Release(At(2, POINT{15, item2 - 10}));
         EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 2}, {2, 3}, {2, 1}, {2, 4}}));
         EXPECT_EQ(Canvas()->GetCurSel(), 2);
         EXPECT_EQ(Layer(2)->GetBytes(), (Bytes{2, 1}));
-        EXPECT_EQ(Canvas()->m_markY, -1);
-        EXPECT_EQ(Canvas()->m_dragMode, 0);
+        EXPECT_EQ(Canvas()->GetMarkY(), -1);
+        EXPECT_EQ(Canvas()->GetDragMode(), 0);
         EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
         EXPECT_TRUE(Doc()->IsModified());
         EXPECT_EQ(log.labels, std::vector<std::string>{"Move Layer"});
@@ -296,7 +296,7 @@ TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenDesign(passes);
-        Doc()->SetModifiedFlag(false);
+        Doc()->History().MarkSaved();
         SelectByClick(1, POINT{15, 20});
         ASSERT_EQ(Canvas()->GetCurSel(), 1);
         const int height = Canvas()->GetItemHeight(c.item);
@@ -306,7 +306,7 @@ TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)
         Hover(At(1, POINT{15, 20}));
         Press(At(1, POINT{15, 20}));
         MoveHeld(to);
-        EXPECT_EQ(Canvas()->m_markY, -1);
+        EXPECT_EQ(Canvas()->GetMarkY(), -1);
         Release(to);
         EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 1}, {2, 2}, {2, 3}}));
         EXPECT_EQ(Canvas()->GetCurSel(), 1);
@@ -319,28 +319,28 @@ TEST_F(CanvasMouseTest, OnlyAPressWithTheLayerSelectedAndMoreLayersArmsAMove)
     OpenDesign({CLinePass{2, 5, 3, 3}, CLinePass{2, 2}});
     // Pressed and released without moving: nothing stays armed.
     Click(At(0, POINT{70, 20}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     // A later handle drag moves the object, not the layer.
     SelectByClick(0, POINT{7, 35});
     Drag(At(0, SelCentre()), At(0, SelCentre()) + QPoint(8, 0));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{3, 1, 2, 5, 3, 2}, {2, 2}}));
-    EXPECT_EQ(Canvas()->m_dragMode, HitPart::Inside);
+    EXPECT_EQ(Canvas()->GetDragMode(), HitPart::Inside);
     // A press that selects an object arms nothing either.
     Hover(At(0, POINT{70, 20}));
     Press(At(0, POINT{70, 20}));
     Release(At(0, POINT{70, 20}));
     Hover(At(0, POINT{20, 35}));
     Press(At(0, POINT{20, 35}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     Release(At(0, POINT{20, 35}));
 
     // With one layer a press on its grid never starts a move.
     OpenDesign({CLinePass{2, 5}});
     Hover(At(0, POINT{60, 20}));
     Press(At(0, POINT{60, 20}));
-    EXPECT_EQ(Canvas()->m_reorderState, 0);
+    EXPECT_EQ(Canvas()->GetReorderState(), 0);
     MoveHeld(At(0, POINT{60, 70}));
-    EXPECT_NE(Canvas()->m_dragMode, kDragModeLayerMove);
+    EXPECT_NE(Canvas()->GetDragMode(), kDragModeLayerMove);
     Release(At(0, POINT{60, 70}));
     EXPECT_EQ(PassBytes(), (Bytes{2, 5}));
 }
@@ -440,4 +440,57 @@ TEST_F(CanvasMouseTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
     EXPECT_EQ(log.labels, std::vector<std::string>{"Resize Draw"});
     const CLinePass& pass = *doc->LineStyleAt(0)->at(0);
     EXPECT_EQ(Bytes(pass.begin(), pass.end()), (Bytes{2, 6, 3, 2}));
+}
+
+TEST_F(CanvasMouseTest, ACancelledDragPutsTheBytesBackAndLeavesNoStep)
+{
+    const CLinePass original{2, 5, 3, 9, 2, 2};
+    OpenDesign({original});
+    CVurErDoc* doc = Doc();
+    GestureLog log(*doc);
+    SelectByClick(0, POINT{7, 35});
+    const QPoint from = At(0, SelRightEdge());
+    Hover(from);
+    Press(from);
+    for (int step = 1; step <= 3; ++step)
+        MoveHeld(from + QPoint(8 * step, 0));
+    ASSERT_EQ(PassBytes(), (Bytes{2, 8, 3, 6, 2, 2}));
+    // Modified at once, before the release makes the step.
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(Canvas()->DragGestureOpen());
+
+    Canvas()->CancelDragGesture();
+    EXPECT_EQ(Pass(0), original);
+    EXPECT_FALSE(Canvas()->DragGestureOpen());
+    EXPECT_FALSE(doc->InGesture());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->History().Stack()->count(), 0);
+    EXPECT_TRUE(log.labels.empty());
+    // The layer shows the bytes put back, as a fresh decode would.
+    EXPECT_EQ(Layer(0)->GetBytes(), original);
+    EXPECT_EQ(LayerInvariants::CheckAll(*Layer(0)), "");
+    // What the button does until its release changes nothing.
+    MoveHeld(from + QPoint(40, 0));
+    Release(from + QPoint(40, 0));
+    EXPECT_EQ(Pass(0), original);
+    EXPECT_EQ(doc->History().Stack()->count(), 0);
+    EXPECT_FALSE(doc->IsModified());
+
+    // The next drag is a step as ever.
+    Hover(from);
+    Press(from);
+    MoveHeld(from + QPoint(8, 0));
+    Release(from + QPoint(8, 0));
+    EXPECT_EQ(log.labels, std::vector<std::string>{"Resize Draw"});
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// A design window's edit outside any gesture would slip past the history: it stops there.
+TEST_F(CanvasMouseTest, AnEditWithoutAGestureStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OpenDesign({CLinePass{2, 40, 3, 60}});
+    CLayer* layer = Layer(0);
+    EXPECT_DEATH(layer->ApplyLayerProperties(-1, 40, layer->GetTop(), layer->GetBottom()),
+                 "a document changes only inside a gesture");
 }

@@ -30,7 +30,10 @@ TEST_F(ClipboardTextTest, CopyOffersTheTextFormAndPasteTakesItBack)
     auto style = std::make_unique<CLineStyle>();
     style->AddPass(CLinePass{7, 0, 0, 255, 2, 5, 3, 2, 25});
     style->AddPass(CLinePass{4, 0x21});
-    doc->AddLineStyle(std::move(style));
+    {
+        CGestureScope paste(*doc, "Paste");
+        doc->AddLineStyle(std::move(style));
+    }
     PenList()->OnInitialUpdate();
     List()->SetCurSel(3);
     ASSERT_TRUE(Run(ID_EDIT_COPY));
@@ -41,7 +44,7 @@ TEST_F(ClipboardTextTest, CopyOffersTheTextFormAndPasteTakesItBack)
 
     // Only the text travels, as through a mail; it comes back byte for byte.
     PutText(text.toUtf8().constData());
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     ASSERT_EQ(doc->LineStyleCount(), 5);
     EXPECT_EQ(Bytes(doc->LineStyleAt(4)), Bytes(doc->LineStyleAt(3)));
@@ -63,7 +66,7 @@ TEST_F(ClipboardTextTest, RecordWinsOverTextAndOtherTextIsRefused)
     ASSERT_EQ(doc->LineStyleCount(), 4);
     EXPECT_EQ(Bytes(doc->LineStyleAt(3)), (std::vector<std::uint8_t>{1, 0, 0, 2, 1, 0}));
 
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     const struct {
         const char* text;
         std::string message;

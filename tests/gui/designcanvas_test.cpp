@@ -40,9 +40,9 @@ TEST_F(DesignTest, NewWindowShowsEveryPassWithItsOwnSettings)
     CDesignCanvas* canvas = Canvas();
     EXPECT_EQ(canvas->GetCount(), 3);
     EXPECT_EQ(canvas->GetCurSel(), 0);
-    EXPECT_EQ(canvas->m_lineColor, RGB(0, 0, 255));
-    EXPECT_EQ(canvas->m_lineWidth, 1);
-    EXPECT_EQ(canvas->m_bkColor, RGB(192, 192, 192));
+    EXPECT_EQ(canvas->GetLineColor(), RGB(0, 0, 255));
+    EXPECT_EQ(canvas->GetLineWidth(), 1);
+    EXPECT_EQ(canvas->GetBkColor(), RGB(192, 192, 192));
     EXPECT_EQ(Design()->Sample()->geometry(), QRect(0, 0, Design()->width(), 37));
     EXPECT_EQ(canvas->geometry(), QRect(0, 37, Design()->width(), Design()->height() - 37));
     // The window title names the line style.
@@ -78,15 +78,14 @@ TEST_F(DesignTest, EmptyLayerHasOneGridColumnAndNineRows)
 TEST_F(DesignTest, GridIsBlackAndObjectsTakeTheLineColour)
 {
     OpenDesign({DrawPass(3)});
-    Canvas()->m_bkColor = RGB(0, 0, 0);
-    Canvas()->m_lineColor = RGB(255, 0, 0);
-    Canvas()->SettingsChanged();
+    Canvas()->SetBkColor(RGB(0, 0, 0));
+    Canvas()->SetLineColor(RGB(255, 0, 0));
     QImage item = ItemImage(0);
     // Row top (4) holds the Draw: cells of columns 0..2, pixels 4..28 by 36..44.
     EXPECT_EQ(item.pixel(6, 40), qRgb(255, 0, 0));
     EXPECT_EQ(item.pixel(20, 38), qRgb(255, 0, 0));
     EXPECT_EQ(item.pixel(30, 38), qRgb(0, 0, 0));
-    Canvas()->m_bkColor = RGB(255, 255, 255);
+    Canvas()->SetBkColor(RGB(255, 255, 255));
     item = ItemImage(0);
     // The dots of a grid line through the Draw stay black, the pixels between them are the Draw's.
     EXPECT_TRUE(IsBlack(item, 11, 37));
@@ -101,6 +100,7 @@ TEST_F(DesignTest, ExtentFollowsTheLongestLayer)
     EXPECT_EQ(Canvas()->GetHorizontalExtent(), 814);
     // Shortening it to 40 through the layer's length (its trailing gap) shrinks the extent.
     CLayer* layer = Layer(0);
+    CGestureScope edit(*Doc(), "Layer Properties", Design()->GetLineStyle(), Design());
     layer->ApplyLayerProperties(-1, 40, layer->GetTop(), layer->GetBottom());
     EXPECT_EQ(Pass(0), (CLinePass{2, 40}));
     EXPECT_EQ(Canvas()->GetHorizontalExtent(), 334);
@@ -262,7 +262,7 @@ TEST_F(DesignTest, StatusPanesShowTheSelectionAndThePointer)
 TEST_F(DesignTest, ColoursChangeThisWindowOnlyAndMarkNothing)
 {
     OpenDesign({CLinePass{2, 5, 3, 2}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     struct Chooser {
         Chooser(std::optional<COLORREF> answer) { CDesignView::SetColorChooser([answer](COLORREF) { return answer; }); }
         ~Chooser() { CDesignView::SetColorChooser({}); }
@@ -278,7 +278,7 @@ TEST_F(DesignTest, ColoursChangeThisWindowOnlyAndMarkNothing)
         Chooser green(RGB(0, 255, 0));
         ASSERT_TRUE(Run(ID_LINE_COLOR));
     }
-    EXPECT_EQ(Canvas()->m_lineColor, RGB(0, 255, 0));
+    EXPECT_EQ(Canvas()->GetLineColor(), RGB(0, 255, 0));
     SampleStripSettings settings;
     settings.lineColor = RGB(0, 255, 0);
     const QImage shown = strip();

@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "designfixture.h"
 #include "editor/designview.h"
@@ -184,7 +184,7 @@ TEST_F(DesignCommandTest, DeletingTheEndMarkerLetsTheLayerChooseAgain)
 TEST_F(DesignCommandTest, DeleteWithTheLayerSelectedDeletesThePass)
 {
     OpenDesign({CLinePass{2, 1}, CLinePass{2, 2}, CLinePass{2, 3}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     Press(Qt::Key_End);
     ASSERT_EQ(Canvas()->GetCurSel(), 2);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
@@ -236,7 +236,7 @@ TEST_F(DesignCommandTest, EveryEditIsOneNamedGestureAndRedrawsThePenListCell)
 {
     OpenDesign({CLinePass{2, 3, 3, 5}});
     CVurErDoc* doc = Doc();
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     GestureLog log(*doc);
     SelectObject(1);
     ASSERT_TRUE(Run(ID_NEW_TICK_MARK));

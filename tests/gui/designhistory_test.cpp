@@ -8,8 +8,8 @@
 
 #include "check/ui/checkresultsdlg.h"
 
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 #include "design/layer.h"
 #include "design/layercanvas.h"
@@ -333,8 +333,7 @@ TEST_F(DesignHistoryTest, UndoInThePenListRebuildsTheOpenDesignWindow)
 TEST_F(DesignHistoryTest, ColoursWidthAndZoomAreNoSteps)
 {
     OpenDesign({CLinePass{PassCode::Draw, 5}});
-    Canvas()->m_lineColor = RGB(0, 128, 0);
-    Canvas()->SettingsChanged();
+    Canvas()->SetLineColor(RGB(0, 128, 0));
     Canvas()->SetZoom(3);
     EXPECT_EQ(m_doc->History().Stack()->count(), 0);
     EXPECT_FALSE(m_doc->IsModified());

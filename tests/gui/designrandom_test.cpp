@@ -9,30 +9,20 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "layerinvariants.h"
 #include "randompass.h"
 #include "designfixture.h"
 #include "editor/designview.h"
 #include "penfile/samplepainter.h"
+#include "randomsteps.h"
 
 using namespace Cmd;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultSteps = 1000;   // every step is many times dearer under the sanitizers
-#else
-constexpr int kDefaultSteps = 20000;
-#endif
-
 // VELMORA_DESIGN_STEPS sets the number of steps, for longer runs.
-int StepCount()
-{
-    const char* env = std::getenv("VELMORA_DESIGN_STEPS");
-    const int n = env != nullptr ? std::atoi(env) : 0;
-    return n > 0 ? n : kDefaultSteps;
-}
+int StepCount() { return RandomStepCount(20000, 1000, "VELMORA_DESIGN_STEPS"); }
 
 constexpr int kNewObjectIds[] = {ID_NEW_DRAW, ID_NEW_TICK_MARK, ID_NEW_ANGLE_TICK_LEFT, ID_NEW_ANGLE_TICK_RIGHT,
                                  ID_NEW_POLYGON_BEGIN, ID_NEW_POLYGON_TICK, ID_NEW_POLYLINE_BEGIN,
@@ -122,7 +112,7 @@ protected:
         Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoModifier);
         Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
         std::string what = "drag from " + std::to_string(from.x()) + "," + std::to_string(from.y()) + " mode "
-            + std::to_string(Canvas()->m_dragMode) + (modifiers ? " with Shift" : "");
+            + std::to_string(Canvas()->GetDragMode()) + (modifiers ? " with Shift" : "");
         QPoint at = from;
         for (int moves = Int(0, 4); moves > 0; --moves) {
             at += QPoint(Int(-20, 20), Int(-20, 20));
@@ -179,8 +169,8 @@ protected:
     {
         std::vector<std::uint8_t> copy = layer.GetBytes();
         CHeadlessCanvas canvas;
-        canvas.m_lineColor = Canvas()->m_lineColor;
-        canvas.m_lineWidth = Canvas()->m_lineWidth;
+        canvas.m_lineColor = Canvas()->GetLineColor();
+        canvas.m_lineWidth = Canvas()->GetLineWidth();
         CLayer fresh(copy, canvas);
         // The rows shown are the layer's own, not its bytes': the fresh one takes them over.
         fresh.ApplyLayerProperties(-1, fresh.GetLength(), layer.GetTop(), layer.GetBottom());
@@ -243,8 +233,7 @@ TEST_F(DesignRandomTest, RandomCommandsKeepLayersPassesAndThePenListRight)
         }
         OpenDesign(passes);
         Frame()->ActiveFrame()->resize(320, 240);
-        Canvas()->m_lineWidth = random.Int(1, 3);
-        Canvas()->SettingsChanged();
+        Canvas()->SetLineWidth(random.Int(1, 3));
         // A file may hold any tail length; the editor keeps it right from the first edit on.
         for (int i = 0; i < Canvas()->GetCount(); ++i)
             if (CDesignObject* marker = Layer(i)->GetEndMarker(); marker && marker->GetKind() != DesignKind::Loop)

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/linepreviewdock.h"
-#include "check/ui/layerpropertydlg.h"
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/layerpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "designfixture.h"
 
 using namespace Cmd;

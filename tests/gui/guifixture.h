@@ -14,6 +14,7 @@
 #include "app/vurerdoc.h"
 #include "app/vurerview.h"
 #include "editor/designview.h"
+#include "editor/history.h"
 #include "editor/lineframe.h"
 #include "platform/messages.h"
 

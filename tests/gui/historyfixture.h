@@ -29,6 +29,7 @@ protected:
     CVurErDoc* OpenStyles(const std::vector<std::vector<CLinePass>>& styles, const char* name = "styles.pen")
     {
         CPenDocument source;
+        CGestureScope build(source, "Build");
         for (const auto& passes : styles) {
             auto style = std::make_unique<CLineStyle>();
             for (const CLinePass& pass : passes)

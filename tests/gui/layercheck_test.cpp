@@ -60,7 +60,7 @@ TEST_F(LayerCheckTest, OkRepairsTheCurrentLayerAloneAndCancelChangesNothing)
 {
     OpenDesign({CLinePass{9, 2, 5}, CLinePass{2, 3, 2, 4}});
     Canvas()->SetCurSel(1);
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     EXPECT_EQ(RunCheck(false), QStringLiteral("Line 0, pass 1:\tOne or more groups of neighboring Draw objects (can be merged)\n"));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{9, 2, 5}, {2, 3, 2, 4}}));
     EXPECT_FALSE(Doc()->IsModified());
@@ -78,7 +78,7 @@ TEST_F(LayerCheckTest, OkRepairsTheCurrentLayerAloneAndCancelChangesNothing)
 TEST_F(LayerCheckTest, NothingToReportShowsTheMessageAndAnEmptyLayerStays)
 {
     OpenDesign({CLinePass{2, 5}, CLinePass{}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     EXPECT_TRUE(RunCheck(true).isEmpty());
     EXPECT_EQ(m_sink.messages, std::vector<std::string>{"The structure has been checked. No errors were found"});
     EXPECT_FALSE(Doc()->IsModified());
@@ -94,7 +94,7 @@ TEST_F(LayerCheckTest, NothingToReportShowsTheMessageAndAnEmptyLayerStays)
 TEST_F(LayerCheckTest, ConvertTicksReplacesTheLayerFromTheConvertedPass)
 {
     OpenDesign({CLinePass{2, 5}, CLinePass{4, 0x22, 3, 1, 4, 0x22, 3, 1, 4, 0x22, 3, 1, 2, 5}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     // Nothing to convert in the first layer.
     ASSERT_TRUE(Run(ID_CONVERT_TICKS));
     EXPECT_EQ(m_sink.messages, std::vector<std::string>{"No groups of ticks to convert."});

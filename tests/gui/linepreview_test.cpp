@@ -133,11 +133,14 @@ TEST_F(LinePreviewTest, FollowsTheDesignWindowAndEveryEditOfItsBytes)
     const int solid = Count(Shown(), kBlue);
     EXPECT_GT(solid, 8 * 100);
 
-    // A step of a drag changes the bytes in place and tells the views; the preview follows.
+    // A step of a drag changes the bytes in place and tells the views; the preview follows
+    // before the release.
     CLineStyle* style = qobject_cast<CDesignView*>(design)->GetLineStyle();
+    CViewDocument* doc = design->GetDocument();
+    CGestureScope drag(*doc, "Resize Draw", style, design);
     *(*style)[0] = CLinePass{2, 5, 3, 5};
     const int paints = Dock()->Canvas()->PaintCount();
-    design->GetDocument()->UpdateAllViews(design, Hint::kLineStyleChanged, style);
+    doc->AnnounceEdit(*style);
     QApplication::processEvents();
     Dock()->Canvas()->repaint();
     EXPECT_GT(Dock()->Canvas()->PaintCount(), paints);

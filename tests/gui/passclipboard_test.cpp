@@ -76,7 +76,7 @@ TEST_F(PassClipboardTest, CopyPutsThePassRecordUnderBothNamesAndPasteAppendsIt)
 
     // Pasted while the first of three is current: a fourth at the bottom, made current.
     Canvas()->SetCurSel(0);
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     EXPECT_EQ(AllPasses(), (std::vector<Bytes>{{2, 5}, {}, {4, 0x22, 3, 1}, {4, 0x22, 3, 1}}));
     EXPECT_EQ(Canvas()->GetCount(), 4);
@@ -105,39 +105,69 @@ TEST_F(PassClipboardTest, APassTravelsToAnotherDocumentAndFromAnotherProgram)
     EXPECT_EQ(Canvas()->GetCount(), 3);
 }
 
-TEST_F(PassClipboardTest, CopyingAPassKeepsALineStyleAlreadyOnTheClipboard)
+// What the clipboard offers is what was copied last, bytes and text alike: an older record
+// of the other kind would paste something the user no longer sees on the clipboard.
+TEST_F(PassClipboardTest, TheClipboardHoldsWhatWasCopiedLastAndItsText)
 {
-    OpenDesign({CLinePass{2, 5}});
+    OpenDesign({CLinePass{2, 5, 3, 3}});
     CVurErDoc* doc = Doc();
     CLineFrame* design = Frame()->ActiveFrame();
-    // A line style copied in the pen list, then a pass copied in the design window.
-    Frame()->MdiArea()->setActiveSubWindow(doc->PenListFrame());
-    QApplication::processEvents();
+    const auto toPenList = [&] {
+        Frame()->MdiArea()->setActiveSubWindow(doc->PenListFrame());
+        QApplication::processEvents();
+    };
+    const auto toDesign = [&] {
+        Frame()->MdiArea()->setActiveSubWindow(design);
+        QApplication::processEvents();
+    };
+    const auto press = [](QWidget* widget, Qt::Key key) {
+        QTest::keyClick(widget, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const QString passText = QStringLiteral("  pass\n    draw 5\n    skip 3\n");
+
+    // A line style copied in the pen list: its record and its text.
+    toPenList();
     List()->SetCurSel(1);
-    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    press(List(), Qt::Key_C);
     const QByteArray lineStyle = ClipboardBytes(QStringLiteral("Mapinfo Line"));
     ASSERT_FALSE(lineStyle.isEmpty());
-    const QString lineStyleText = QApplication::clipboard()->text();
-    Frame()->MdiArea()->setActiveSubWindow(design);
-    QApplication::processEvents();
-    ASSERT_TRUE(Run(ID_EDIT_COPY));
-    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line Pass")), QByteArray("\x03\x02\x05\x00", 4));
-    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line")), lineStyle);
-    EXPECT_EQ(ClipboardBytes(ClipboardWindowsMimeType(kLineStyleFormat)), lineStyle);
-    EXPECT_EQ(QApplication::clipboard()->text(), lineStyleText);
-    // And the other way round: the pass stays when a line style is copied after it.
-    Frame()->MdiArea()->setActiveSubWindow(doc->PenListFrame());
-    QApplication::processEvents();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("style 1\n")));
+
+    // Then a pass copied in the design window: its record and its block as disasm prints it;
+    // the line style is gone under both its names.
+    toDesign();
+    press(Canvas(), Qt::Key_C);
+    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line Pass")), QByteArray("\x05\x02\x05\x03\x03\x00", 6));
+    EXPECT_EQ(QApplication::clipboard()->text(), passText);
+    EXPECT_FALSE(MimeDataHasRecord(QApplication::clipboard()->mimeData(), kLineStyleFormat));
+
+    // Paste in the pen list: no older line style comes in; the pass's text is not a line style,
+    // and the user is told so.
+    toPenList();
+    const int count = doc->LineStyleCount();
+    m_sink.messages.clear();
+    press(List(), Qt::Key_V);
+    EXPECT_EQ(doc->LineStyleCount(), count);
+    ASSERT_EQ(m_sink.messages.size(), 1u);
+    EXPECT_NE(m_sink.messages[0].find("line 1"), std::string::npos) << m_sink.messages[0];
+
+    // And the other way round: a line style copied after the pass leaves no pass to paste.
     List()->SetCurSel(2);
-    ASSERT_TRUE(Run(ID_EDIT_COPY));
-    EXPECT_NE(ClipboardBytes(QStringLiteral("Mapinfo Line")), lineStyle);
-    EXPECT_EQ(ClipboardBytes(QStringLiteral("Mapinfo Line Pass")), QByteArray("\x03\x02\x05\x00", 4));
+    press(List(), Qt::Key_C);
+    EXPECT_FALSE(MimeDataHasRecord(QApplication::clipboard()->mimeData(), kLinePassFormat));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("style 2\n")));
+    toDesign();
+    Frame()->UpdateCommandUI();
+    EXPECT_FALSE(Enabled(ID_EDIT_PASTE));
+    press(Canvas(), Qt::Key_V);
+    EXPECT_EQ(Canvas()->GetCount(), 1);
 }
 
 TEST_F(PassClipboardTest, DamagedRecordsAreRefusedAndChangeNothing)
 {
     OpenDesign({CLinePass{2, 5}});
-    Doc()->SetModifiedFlag(false);
+    Doc()->History().MarkSaved();
     const struct {
         QByteArray data;
         const char* message;

@@ -46,13 +46,13 @@ protected:
     {
         ASSERT_TRUE(Run(ID_FILE_NEW));
         CVurErDoc* doc = PenList()->GetDocument();
-        doc->ReplaceLineStyles({});
+        CPenDocument::LineStyleTable styles;
         for (std::uint8_t i = 1; i <= 4; ++i) {
-            auto style = std::make_unique<CLineStyle>();
-            style->AddPass(CLinePass{2, i});
-            doc->AddLineStyle(std::move(style));
+            styles.push_back(std::make_unique<CLineStyle>());
+            styles.back()->AddPass(CLinePass{2, i});
         }
-        doc->SetModifiedFlag(false);
+        // A table put in whole is a new document: unmodified, no history.
+        doc->ReplaceLineStyles(std::move(styles));
         PenList()->OnInitialUpdate();
         ASSERT_GE(List()->RowsPerColumn(), 4);
     }
@@ -91,8 +91,11 @@ TEST_F(PenListTest, NewLineStyleStopsAt128)
 {
     ASSERT_TRUE(Run(ID_FILE_NEW));
     CVurErDoc* doc = PenList()->GetDocument();
-    while (doc->LineStyleCount() < CVurErView::kMaxListedLineStyles)
-        doc->NewLineStyle();
+    {
+        CGestureScope fill(*doc, "Fill");
+        while (doc->LineStyleCount() < CVurErView::kMaxListedLineStyles)
+            doc->NewLineStyle();
+    }
     PenList()->OnInitialUpdate();
     ASSERT_TRUE(PutRecordOnClipboard(kLineStyleFormat, Bytes(doc->LineStyleAt(2))));
     EXPECT_FALSE(Enabled(ID_EDIT_NEW_LINE_STYLE));
@@ -200,7 +203,7 @@ TEST_F(PenListTest, PasteReadsTheWindowsFormNameAndRefusesBadData)
     EXPECT_EQ(doc->LineStyleCount(), 4);
     EXPECT_EQ(Bytes(doc->LineStyleAt(3)), record);
 
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     const struct {
         QByteArray data;
         const char* message;

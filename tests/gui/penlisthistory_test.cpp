@@ -231,6 +231,72 @@ TEST_F(PenListHistoryTest, SavedStepIsTheUnmodifiedOne)
     EXPECT_EQ(WindowCount(), 0);
 }
 
+// "Modified" is the history not standing at the saved step, and the document says so each time
+// that changes.
+TEST_F(PenListHistoryTest, ModifiedFollowsTheCleanStateThroughATableOfSteps)
+{
+    CVurErDoc* doc = OpenFourStyles();
+    ASSERT_NE(doc, nullptr);
+    List()->SetCurSel(0);
+    std::vector<bool> told;
+    QObject::connect(doc, &CViewDocument::modifiedChanged, doc, [&] { told.push_back(doc->IsModified()); });
+    const auto run = [this](int id) { return [this, id] { ASSERT_TRUE(Run(id)); }; };
+    const std::function<void()> undo = [this] { ASSERT_TRUE(Undo()); };
+    const std::function<void()> redo = [this] { ASSERT_TRUE(Redo()); };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"delete", run(ID_EDIT_DELETE), true},
+        {"undo to the opened file", undo, false},
+        {"redo", redo, true},
+        {"save", run(ID_FILE_SAVE), false},
+        {"undo past the save", undo, true},
+        {"redo to the save", redo, false},
+        {"a drop where the line style was changes nothing", [this] { DragCell(0, 0); }, false},
+        {"delete", run(ID_EDIT_DELETE), true},
+        {"undo to the save", undo, false},
+        {"undo past the save", undo, true},
+        {"a new step where the saved one was", run(ID_EDIT_DELETE), true},
+        {"undo to the opened file, which the save has replaced", undo, true},
+        {"save", run(ID_FILE_SAVE), false},
+    };
+    bool modified = false;
+    std::size_t changes = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(doc->IsModified(), step.modified);
+        if (step.modified != modified)
+            ++changes;
+        modified = step.modified;
+        ASSERT_EQ(told.size(), changes);
+        if (!told.empty()) {
+            EXPECT_EQ(told.back(), modified);
+        }
+    }
+}
+
+// OK of the check's report is a step even when it could repair nothing: the document reads
+// modified until that step is undone.
+TEST_F(PenListHistoryTest, ACheckThatRepairsNothingIsStillAStep)
+{
+    CVurErDoc* doc = OpenStyles({{CLinePass{2, 4, 1, 15}}});
+    ASSERT_NE(doc, nullptr);
+    const FileBytes before = Bytes(*doc);
+    Confirm(doc);
+    ASSERT_TRUE(Run(ID_CHECK_STRUCTURE));
+    EXPECT_EQ(Bytes(*doc), before);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->History().Stack()->count(), 1);
+    EXPECT_EQ(ActionText(ID_EDIT_UNDO), UndoText("Check Structure"));
+    ASSERT_TRUE(Undo());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Bytes(*doc), before);
+}
+
 TEST_F(PenListHistoryTest, AStepLeftBehindAfterSavingKeepsTheDocumentModified)
 {
     CVurErDoc* doc = OpenFourStyles();
@@ -248,22 +314,32 @@ TEST_F(PenListHistoryTest, AStepLeftBehindAfterSavingKeepsTheDocumentModified)
     EXPECT_EQ(m_sink.questions.size(), 1u);
 }
 
-TEST_F(PenListHistoryTest, AChangeNoStepHoldsKeepsTheDocumentModified)
+// An edit after the save cannot slip past the history (outside a gesture it is refused, see the
+// document's tests): undoing back towards the saved step passes through it, and only the saved
+// step itself reads as clean.
+TEST_F(PenListHistoryTest, AnInPlaceEditAfterTheSaveIsAStepOfItsOwn)
 {
     CVurErDoc* doc = OpenFourStyles();
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     ASSERT_TRUE(Run(ID_FILE_SAVE));
+    const FileBytes saved = Bytes(*doc);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
-    // Bytes changed in place with no gesture around them: no step will bring them back.
-    (*doc->LineStyleAt(0))[0]->push_back(PassCode::Draw);
-    (*doc->LineStyleAt(0))[0]->push_back(1);
-    doc->SetModifiedFlag(true);
+    // Bytes changed in place, as a design window changes them.
+    {
+        CGestureScope edit(*doc, "Resize Draw", doc->LineStyleAt(0));
+        (*doc->LineStyleAt(0))[0]->push_back(PassCode::Draw);
+        (*doc->LineStyleAt(0))[0]->push_back(1);
+        doc->AnnounceEdit(*doc->LineStyleAt(0));
+    }
     ASSERT_TRUE(Undo());
     EXPECT_TRUE(doc->IsModified());
     m_sink.answers = {Answer::Cancel};
     EXPECT_FALSE(doc->PenListFrame()->close());
     EXPECT_EQ(m_sink.questions.size(), 1u);
+    ASSERT_TRUE(Undo());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Bytes(*doc), saved);
 }
 
 TEST_F(PenListHistoryTest, KeysToolbarAndHistoryPanelAllUndo)

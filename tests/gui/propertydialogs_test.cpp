@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "check/ui/drawtoolspropertydlg.h"
-#include "check/ui/layerpropertydlg.h"
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/drawtoolspropertydlg.h"
+#include "editor/dialogs/layerpropertydlg.h"
+#include "editor/dialogs/propertydialogs.h"
 #include "layerfixture.h"
 #include "platform/messages.h"
 #include "platform/strings.h"

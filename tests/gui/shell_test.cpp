@@ -94,10 +94,13 @@ TEST_F(GuiTest, ChangedLineStyleIsRedrawnNeverFromAStalePicture)
         return image.pixelColor(cell.left() + kPenListSampleLeft + 5, cell.top() + cell.height() / 2) == QColor(255, 0, 0);
     };
     ASSERT_FALSE(hasLine(0));
-    // What a design window announces after an edit.
-    doc->LineStyleAt(0)->AddPass(CLinePass{PassCode::DrawToEnd});
-    doc->UpdateAllViews(nullptr, Hint::kLineStyleChanged, doc->LineStyleAt(0));
-    EXPECT_TRUE(hasLine(0));
+    // What a design window announces after an edit, before its gesture ends.
+    {
+        CGestureScope edit(*doc, "Add Draw to End", doc->LineStyleAt(0));
+        doc->LineStyleAt(0)->AddPass(CLinePass{PassCode::DrawToEnd});
+        doc->AnnounceEdit(*doc->LineStyleAt(0));
+        EXPECT_TRUE(hasLine(0));
+    }
     // A change announced by nobody shows at the next repaint all the same.
     doc->LineStyleAt(2)->clear();
     list->viewport()->update();
@@ -354,7 +357,7 @@ TEST_F(GuiTest, ConvertTicksOverTheFileClosesDesignWindowsFirst)
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(WindowCount(), 1);
 
-    doc->SetModifiedFlag(false);
+    doc->History().MarkSaved();
     m_sink.messages.clear();
     ASSERT_TRUE(Run(ID_CONVERT_TICKS));
     EXPECT_EQ(m_sink.messages, std::vector<std::string>{"No groups of ticks to convert."});

@@ -1,5 +1,5 @@
 // The layers of the program include one way only: platform <- penfile <- design <- check <-
-// editor (with the check's dialogs) <- app; the QGIS export stands beside the check, on the
+// editor (with the check's results dialog) <- app; the QGIS export stands beside the check, on the
 // pass bytes alone; the command-line tool uses the core alone, and the core knows no widgets.
 
 #include <filesystem>
@@ -19,13 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCoreTop = 3;   // platform, penfile, design, check without its dialogs, export
+constexpr int kCoreTop = 3;   // platform, penfile, design, check without its dialogs, export, mapdata
 
 // The level of a path below src/ ("design/layer.h"); nothing for a path outside the layers.
 std::optional<int> LevelOf(const std::string& path)
 {
     static const std::map<std::string, int> kLevels = {{"platform", 0}, {"penfile", 1}, {"design", 2},
-                                                       {"check", 3},    {"export", 3},  {"editor", 4},  {"app", 5}};
+                                                       {"check", 3},    {"export", 3},  {"mapdata", 3}, {"editor", 4},
+                                                       {"app", 5}};
     if (path.rfind("check/ui/", 0) == 0)
         return 4;
     const auto slash = path.find('/');
@@ -36,6 +37,13 @@ std::optional<int> LevelOf(const std::string& path)
 }
 
 bool IsCli(const std::string& path) { return path.rfind("cli/", 0) == 0; }
+
+// GDAL's own headers: the map data library reads GDAL, nothing else does.
+bool IsGdalHeader(const std::string& name)
+{
+    static const std::regex kGdal(R"(^(gdal[a-z_]*|ogr[a-z_]*|cpl_[a-z_]*)\.h$)");
+    return std::regex_match(name, kGdal);
+}
 
 // The headers Qt Widgets provides, by the name they are included with.
 std::set<std::string> WidgetHeaders(const fs::path& dir)
@@ -71,6 +79,8 @@ std::vector<std::string> LayeringViolations(const fs::path& srcRoot, const std::
             const std::string target = m[2];
             const std::string where = file + ":" + std::to_string(number) + " includes " + target;
             if (m[1] == "<") {
+                if (IsGdalHeader(target) && file.rfind("mapdata/", 0) != 0)
+                    violations.push_back(where + ": GDAL is read in mapdata alone");
                 if (core && widgetHeaders.count(target))
                     violations.push_back(where + ": the core knows no widgets");
                 continue;
@@ -122,6 +132,8 @@ TEST(Layering, UpwardIncludesAreFound)
     WriteFile(src / "design/d.h", "#include <QWidget>\n#include <QRegion>\n");
     WriteFile(src / "check/ui/dlg.cpp", "#include <QDialog>\n#include \"editor/view.h\"\n");
     WriteFile(src / "check/e.cpp", "#include \"check/ui/dlg.h\"\n#include \"cli/command.h\"\n");
+    WriteFile(src / "mapdata/m.cpp", "#include <gdal_priv.h>\n#include <ogrsf_frmts.h>\n#include \"editor/view.h\"\n");
+    WriteFile(src / "app/f.cpp", "#include <ogr_featurestyle.h>\n#include \"mapdata/mapdata.h\"\n");
 
     const std::vector<std::string> found = LayeringViolations(src, {"QWidget", "QDialog"});
     const std::set<std::string> got(found.begin(), found.end());
@@ -132,6 +144,8 @@ TEST(Layering, UpwardIncludesAreFound)
         "design/d.h:1 includes QWidget: the core knows no widgets",
         "check/e.cpp:1 includes check/ui/dlg.h: an include against the layer order",
         "check/e.cpp:2 includes cli/command.h: only the command-line tool uses its own files",
+        "mapdata/m.cpp:3 includes editor/view.h: an include against the layer order",
+        "app/f.cpp:1 includes ogr_featurestyle.h: GDAL is read in mapdata alone",
     };
     EXPECT_EQ(got, expected) << Joined(found);
 }

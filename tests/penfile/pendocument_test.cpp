@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "penfile/pendocument.h"
@@ -23,46 +25,37 @@ TEST(PenDocument, NewDocumentHoldsThreeLineStyles)
     EXPECT_TRUE(doc.LineStyleAt(1)->empty());
     ASSERT_EQ(doc.LineStyleAt(2)->size(), 1u);
     EXPECT_EQ(*(*doc.LineStyleAt(2))[0], (CLinePass{1}));
-    EXPECT_FALSE(doc.IsModified());
 }
 
-TEST(PenDocument, TableOperationsSetTheModifiedFlag)
+TEST(PenDocument, TableOperationsReshapeTheTable)
 {
     CPenDocument doc;
     doc.InitNewDocument();
     const std::vector<CLineStyle*> start = Table(doc);
+    CGestureScope gesture(doc, "Edit");
 
     CLineStyle* added = doc.NewLineStyle();
-    EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(added->size(), 1u);
     EXPECT_TRUE((*added)[0]->empty());
     EXPECT_EQ(doc.IndexOfLineStyle(added), 3);
 
-    doc.SetModifiedFlag(false);
     auto pasted = std::make_unique<CLineStyle>();
     CLineStyle* pastedPtr = pasted.get();
     doc.AddLineStyle(std::move(pasted));
-    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.IndexOfLineStyle(pastedPtr), 4);
 
-    doc.SetModifiedFlag(false);
     EXPECT_EQ(doc.MoveLineStyle(0, 4), start[0]);
-    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(Table(doc), (std::vector<CLineStyle*>{start[1], start[2], added, pastedPtr, start[0]}));
     EXPECT_EQ(doc.MoveLineStyle(4, 1), start[0]);
     EXPECT_EQ(Table(doc), (std::vector<CLineStyle*>{start[1], start[0], start[2], added, pastedPtr}));
     EXPECT_EQ(doc.MoveLineStyle(5, 0), nullptr);
 
-    doc.SetModifiedFlag(false);
     doc.DeleteLineStyle(2);
-    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(Table(doc), (std::vector<CLineStyle*>{start[1], start[0], added, pastedPtr}));
     EXPECT_EQ(doc.IndexOfLineStyle(start[2]), -1);
     EXPECT_EQ(doc.IndexOfLineStyle(nullptr), -1);
 
-    doc.SetModifiedFlag(false);
     doc.DeleteLineStyle(9);
-    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.LineStyleCount(), 4);
 }
 
@@ -129,12 +122,13 @@ TEST(DocumentChanges, EveryTableOperationAnnouncesOneChangeOfItsKind)
         EXPECT_EQ(log.changes[0].index, index);
         EXPECT_EQ(log.changes[0].style, style);
         EXPECT_FALSE(log.changes[0].restoring);
-        EXPECT_FALSE(log.changes[0].inGesture);
+        EXPECT_EQ(log.changes[0].inGesture, kind != K::Reset && kind != K::GestureCommitted);
         log.changes.clear();
     };
 
     doc.InitNewDocument();
     expectOne(K::Reset, -1, nullptr);
+    auto gesture = std::make_unique<CGestureScope>(doc, "Edit");
     CLineStyle* created = doc.NewLineStyle();
     expectOne(K::Inserted, 3, created);
     auto pasted = StyleWith(CLinePass{2, 5});
@@ -159,17 +153,21 @@ TEST(DocumentChanges, EveryTableOperationAnnouncesOneChangeOfItsKind)
     EXPECT_EQ(log.changes[0].before, (PassBytes{CLinePass{2, 5}}));
     EXPECT_EQ(log.changes[0].after, (PassBytes{CLinePass{2, 7}, CLinePass{1}}));
     expectOne(K::Contents, 3, pastedPtr);
+    gesture.reset();
+    expectOne(K::GestureCommitted, -1, nullptr);
 
     const std::vector<std::uint8_t> file = doc.Store();
     doc.Load(file);
     expectOne(K::Reset, -1, nullptr);
 
-    // Operations that change nothing announce nothing.
+    // Operations that change nothing announce nothing, not even their gesture's end.
+    CGestureScope nothing(doc, "Nothing");
     doc.DeleteLineStyle(99);
     doc.MoveLineStyle(0, 99);
     EXPECT_EQ(doc.TakeLineStyle(-1), nullptr);
     doc.ReplacePasses(4, PassBytesOf(*doc.LineStyleAt(4)));
     doc.ReplacePasses(99, {});
+    nothing.Commit();
     EXPECT_TRUE(log.changes.empty());
 }
 
@@ -181,7 +179,10 @@ TEST(DocumentChanges, ARemovedLineStyleCanBeKeptAndPutBackItself)
     CLineStyle* solid = doc.LineStyleAt(2);
 
     log.keepRemoved = true;
-    doc.DeleteLineStyle(2);
+    {
+        CGestureScope gesture(doc, "Delete Line Style 2");
+        doc.DeleteLineStyle(2);
+    }
     ASSERT_EQ(log.kept.size(), 1u);
     EXPECT_EQ(log.kept[0].get(), solid);
     EXPECT_EQ(*(*solid)[0], (CLinePass{1}));   // alive: the listener owns it now
@@ -189,9 +190,9 @@ TEST(DocumentChanges, ARemovedLineStyleCanBeKeptAndPutBackItself)
     CRestoreScope restore(doc);
     doc.InsertLineStyle(2, std::move(log.kept[0]));
     EXPECT_EQ(doc.LineStyleAt(2), solid);
-    ASSERT_EQ(log.Kinds(), (Kinds{K::Removed, K::Inserted}));
+    ASSERT_EQ(log.Kinds(), (Kinds{K::Removed, K::GestureCommitted, K::Inserted}));
     EXPECT_FALSE(log.changes[0].restoring);
-    EXPECT_TRUE(log.changes[1].restoring);
+    EXPECT_TRUE(log.changes[2].restoring);
 
     // A listener that keeps nothing leaves the object to the caller of Take.
     log.keepRemoved = false;
@@ -271,6 +272,7 @@ TEST(DocumentChanges, TableOperationsAndByteEditsInOneGestureFormOneGroup)
 TEST(DocumentChanges, ReplacedPassesKeepTheirObjectsWhereTheyStay)
 {
     CPenDocument doc;
+    CGestureScope gesture(doc, "Build");
     doc.AddLineStyle(StyleWith(CLinePass{2, 1}));
     doc.LineStyleAt(0)->AddPass(CLinePass{2, 2});
     const CLinePass* first = (*doc.LineStyleAt(0))[0].get();
@@ -290,4 +292,110 @@ TEST(DocumentChanges, ReplacedPassesKeepTheirObjectsWhereTheyStay)
     EXPECT_EQ(doc.LineStyleAt(0)->size(), 1u);
     // The pass that went was still readable while the change went round.
     EXPECT_EQ(watcher.seen, (std::vector<std::uint8_t>{2, 2}));
+}
+
+// A change that no gesture holds would slip past the history: it stops the program where it is
+// made (the tests run with the checks on, whatever the build).
+TEST(DocumentChangesDeathTest, AChangeOutsideAnyGestureStopsWhereItIsMade)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void(CPenDocument&)> change;
+    };
+    const Case cases[] = {
+        {"bytes replaced", [](CPenDocument& doc) { doc.ReplacePasses(2, {CLinePass{2, 5}}); }},
+        {"bytes edited in place", [](CPenDocument& doc) {
+             (*doc.LineStyleAt(2))[0]->push_back(1);
+             doc.AnnounceEdit(*doc.LineStyleAt(2));
+         }},
+        {"a line style added", [](CPenDocument& doc) { doc.NewLineStyle(); }},
+        {"a line style removed", [](CPenDocument& doc) { doc.DeleteLineStyle(0); }},
+        {"a line style moved", [](CPenDocument& doc) { doc.MoveLineStyle(0, 2); }},
+        {"after a gesture ended", [](CPenDocument& doc) {
+             { CGestureScope gesture(doc, "Delete Line Style 0"); }
+             doc.DeleteLineStyle(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPenDocument doc;
+        doc.InitNewDocument();
+        EXPECT_DEATH(c.change(doc), "a document changes only inside a gesture");
+    }
+}
+
+TEST(DocumentChanges, GesturesRestoresAndNewTablesAreTheWaysToChange)
+{
+    CPenDocument doc;
+    CChangeLog log(doc);
+    // A new table (loading, File New) is a new document, not a change of one.
+    doc.InitNewDocument();
+    doc.Load(doc.Store());
+    {
+        CGestureScope gesture(doc, "Delete Line Style 0");
+        doc.DeleteLineStyle(0);
+    }
+    {
+        CRestoreScope restore(doc);
+        doc.ReplacePasses(0, {CLinePass{2, 5}});
+    }
+    EXPECT_EQ(log.Kinds(), (Kinds{K::Reset, K::Reset, K::Removed, K::GestureCommitted, K::Contents}));
+    EXPECT_TRUE(log.changes[4].restoring);
+}
+
+TEST(DocumentChanges, ACancelledGesturePutsTheBytesBackAndKeepsNothing)
+{
+    CPenDocument doc;
+    doc.InitNewDocument();
+    CLineStyle& solid = *doc.LineStyleAt(2);
+    CLinePass* pass = solid[0].get();
+    const PassBytes begin = PassBytesOf(solid);
+    CChangeLog log(doc);
+    const int window = 0;   // the origin: who makes the drag
+    {
+        CGestureScope drag(doc, "Resize Draw", &solid, &window);
+        // A drag: edits in place, announced as they go, and a replacement in the middle.
+        pass->assign({2, 6});
+        doc.AnnounceEdit(solid);
+        doc.ReplacePasses(2, {CLinePass{2, 7}, CLinePass{3, 1}});
+        (*solid[1])[1] = 4;
+        doc.AnnounceEdit(solid);
+        EXPECT_TRUE(drag.Cancel());
+        EXPECT_FALSE(doc.InGesture());
+        // Ended: the scope's end commits nothing more.
+    }
+    EXPECT_EQ(PassBytesOf(solid), begin);
+    EXPECT_EQ(solid[0].get(), pass);   // windows point into the pass: it stays itself
+    // The edits before the replacement are announced first, as their own change.
+    EXPECT_EQ(log.Kinds(), (Kinds{K::Edited, K::Contents, K::Contents, K::Edited, K::Contents, K::GestureCancelled}));
+    EXPECT_EQ(log.changes[0].origin, &window);
+    EXPECT_EQ(log.changes[1].after, (PassBytes{CLinePass{2, 6}}));
+    // The put-back is a restore that every window follows, the drag's own included.
+    const CDocumentChange& back = log.changes[4];
+    EXPECT_TRUE(back.restoring);
+    EXPECT_EQ(back.origin, nullptr);
+    EXPECT_EQ(back.before, (PassBytes{CLinePass{2, 7}, CLinePass{3, 4}}));
+    EXPECT_EQ(back.after, begin);
+
+    // Cancelled before anything changed: nothing to say.
+    log.changes.clear();
+    CGestureScope idle(doc, "Move Draw", &solid);
+    EXPECT_TRUE(idle.Cancel());
+    EXPECT_TRUE(log.changes.empty());
+    EXPECT_FALSE(idle.Cancel());   // once only
+}
+
+TEST(DocumentChangesDeathTest, OnlyAGestureThatKeptTheTableCanBeCancelled)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CPenDocument doc;
+    doc.InitNewDocument();
+    EXPECT_DEATH(
+        {
+            CGestureScope gesture(doc, "Delete Line Style 0");
+            doc.DeleteLineStyle(0);
+            gesture.Cancel();
+        },
+        "cannot be cancelled");
 }

@@ -64,7 +64,6 @@ TEST(PenFile, NewAndEmptyDocumentsWriteTheKnownBytes)
     CPenDocument doc;
     EXPECT_EQ(doc.Store(), (Bytes{0x50, 0x45, 0x4E, 0x32, 0x08, 0x00, 0x00, 0x00}));
     doc.InitNewDocument();
-    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.Store(), kNewDocument);
 }
 
@@ -202,6 +201,7 @@ CLinePass Filled(std::size_t size) { return CLinePass(size, PassCode::Loop); }
 void FillToLimit(CPenDocument& doc, std::size_t extra)
 {
     doc.ReplaceLineStyles({});
+    CGestureScope build(doc, "Build");
     auto big = std::make_unique<CLineStyle>();
     for (int i = 0; i < 255; ++i)
         big->AddPass(Filled(254));
@@ -237,6 +237,7 @@ TEST(PenFile, LimitsAreCheckedAtTheirBoundaries)
     EXPECT_EQ(doc.CheckLimits(), "Line style 0 has 256 non-empty passes; a line style holds at most 255.");
 
     CPenDocument many;
+    CGestureScope build(many, "Build");
     for (int i = 0; i < 65535; ++i)
         many.AddLineStyle(std::make_unique<CLineStyle>());
     EXPECT_EQ(many.CheckLimits(), "The file has 65535 line styles; a pen file holds at most 65534.");
@@ -252,14 +253,11 @@ TEST(PenFile, ReadAndWriteFiles)
 
     CPenDocument doc;
     doc.InitNewDocument();
-    doc.SetModifiedFlag();
     EXPECT_TRUE(WritePenFile(path, doc).ok);
     EXPECT_EQ(ReadBytes(path), kNewDocument);
 
     CPenDocument loaded;
-    loaded.SetModifiedFlag();
     EXPECT_TRUE(ReadPenFile(path, loaded).ok);
-    EXPECT_FALSE(loaded.IsModified());
     EXPECT_EQ(loaded.LineStyleCount(), 3);
 
     // Beyond the limits: refused, the file on disk stays as it was.

@@ -40,6 +40,7 @@ void PutFile(const std::string& path, const Bytes& bytes)
 void FillDocument(CPenDocument& doc)
 {
     doc.InitNewDocument();
+    CGestureScope build(doc, "Build");
     for (int i = 0; i < 40; ++i) {
         CLineStyle* style = doc.NewLineStyle();
         (*style)[0]->assign(100, 1);
@@ -107,6 +108,8 @@ struct SaveFault {
     std::size_t shortWriteBytes;
     const char* reason;
 };
+// Failure messages and test lists name the case, not its bytes.
+void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.name; }
 
 class SaveFaults : public testing::TestWithParam<SaveFault> {};
 

@@ -98,6 +98,7 @@ TEST(TextForm, RandomLineStylesRoundTripExactly)
     std::mt19937 rng(77);
     for (int round = 0; round < 40; ++round) {
         CPenDocument doc;
+        CGestureScope build(doc, "Build");
         const int styles = random.Int(0, 12);
         for (int s = 0; s < styles; ++s) {
             CLineStyle style;
@@ -210,6 +211,7 @@ TEST(TextForm, FreeFormTextReadsToItsCanonicalForm)
     EXPECT_EQ(ContentsOf(parsed.styles),
               (std::vector<std::vector<Bytes>>{{}, {{7, 255, 0, 0xAA, 2, 12, 18, 1, 3, 19, 2, 0xFD, 25, 0}, {}}}));
     CPenDocument doc;
+    CGestureScope build(doc, "Build");
     for (const auto& style : parsed.styles)
         doc.AddLineStyle(style->Clone());
     EXPECT_EQ(PenFileToText(doc),

@@ -30,33 +30,12 @@ is missing or differs from the XML (lost layer, unknown attribute, changed value
 import os
 import sys
 
-
-def _python_with_qgis():
-    """Another python3 on PATH that can import PyQGIS (the distribution's interpreter, when the
-    first python3 is a separate installation without the distribution's packages)."""
-    import subprocess
-    here = os.path.realpath(sys.executable)
-    seen = {here}
-    for folder in os.get_exec_path():
-        candidate = os.path.join(folder, "python3")
-        real = os.path.realpath(candidate)
-        if real in seen or not os.access(candidate, os.X_OK):
-            continue
-        seen.add(real)
-        try:
-            probe = subprocess.run([candidate, "-c", "import qgis.core"], capture_output=True,
-                                   timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        except (OSError, subprocess.TimeoutExpired):
-            continue
-        if probe.returncode == 0:
-            return candidate
-    return None
-
+from qgis_python import python_with_qgis
 
 try:
     import qgis.core  # noqa: F401
 except ImportError:
-    other = None if os.environ.get("QGIS_VALIDATE_REEXEC") else _python_with_qgis()
+    other = None if os.environ.get("QGIS_VALIDATE_REEXEC") else python_with_qgis(other_than=sys.executable)
     if other:
         os.environ["QGIS_VALIDATE_REEXEC"] = "1"
         os.execv(other, [other, os.path.abspath(__file__)] + sys.argv[1:])

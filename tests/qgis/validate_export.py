@@ -20,29 +20,13 @@ import struct
 import subprocess
 import sys
 
+from qgis_python import python_with_qgis
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 VALIDATOR = os.path.join(HERE, "qgis_validate.py")
 THRESHOLD = 0.98
 SKIPPED = 77
-
-
-def python_with_qgis():
-    seen = set()
-    for folder in os.get_exec_path():
-        candidate = os.path.join(folder, "python3")
-        real = os.path.realpath(candidate)
-        if real in seen or not os.access(candidate, os.X_OK):
-            continue
-        seen.add(real)
-        try:
-            probe = subprocess.run([candidate, "-c", "import qgis.core"], capture_output=True, timeout=60,
-                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        except (OSError, subprocess.TimeoutExpired):
-            continue
-        if probe.returncode == 0:
-            return candidate
-    return None
 
 
 # ---------------------------------------------------------------- pen files

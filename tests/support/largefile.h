@@ -123,7 +123,7 @@ inline CLinePass MakePass(CRandom& rnd)
 inline void BuildLargeDocument(CPenDocument& doc, std::size_t targetBytes = 60 * 1024, std::uint32_t seed = 20240601)
 {
     CRandom rnd(seed);
-    doc.ReplaceLineStyles({});
+    CPenDocument::LineStyleTable styles;
     std::size_t total = 8;
     while (true) {
         auto style = std::make_unique<CLineStyle>();
@@ -134,9 +134,10 @@ inline void BuildLargeDocument(CPenDocument& doc, std::size_t targetBytes = 60 *
         if (total + added > targetBytes)
             break;
         total += added;
-        doc.AddLineStyle(std::move(style));
+        styles.push_back(std::move(style));
     }
-    doc.SetModifiedFlag(false);
+    // Built whole: a new document, as if loaded.
+    doc.ReplaceLineStyles(std::move(styles));
 }
 
 inline std::vector<std::uint8_t> BuildLargePenFile(std::size_t targetBytes = 60 * 1024)

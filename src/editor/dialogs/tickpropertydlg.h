@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // The position, top and bottom of a tick (top 0..15, bottom -15..0) or of a polygon point (both
 // -15..15, top not below bottom); titled with the object's name + " Property".
@@ -23,7 +23,6 @@ public:
     void LoadControls() override;
 
 protected:
-    bool SaveControls() override;
     bool CheckValues() override;
 
 private:

@@ -1,4 +1,4 @@
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 #include <limits>
 #include <string>
@@ -42,6 +42,24 @@ CPropertyDlg::CScopedRunner::~CScopedRunner()
 }
 
 CPropertyDlg::CPropertyDlg(QWidget* parent) : QDialog(parent) {}
+
+void CPropertyDlg::LoadControls()
+{
+    for (const CBoundNumber& n : m_numbers)
+        SetInt(n.edit, *n.value);
+    for (const CBoundCheck& c : m_checks)
+        c.box->setChecked(*c.value);
+}
+
+bool CPropertyDlg::SaveControls()
+{
+    for (const CBoundNumber& n : m_numbers)
+        if (!ExchangeInt(n.edit, *n.value, n.min, n.max))
+            return false;
+    for (const CBoundCheck& c : m_checks)
+        *c.value = c.box->isChecked();
+    return true;
+}
 
 bool CPropertyDlg::DoModal()
 {
@@ -133,6 +151,34 @@ QCheckBox* CPropertyDlg::AddCheckBox(int id, const QString& text)
     auto* box = new QCheckBox(text, this);
     box->setObjectName(QString::number(id));
     return box;
+}
+
+QLineEdit* CPropertyDlg::BindNumber(int id, int& value, int min, int max, bool digitsOnly)
+{
+    QLineEdit* edit = AddNumberEdit(id, digitsOnly);
+    m_numbers.push_back({edit, &value, min, max});
+    return edit;
+}
+
+QLineEdit* CPropertyDlg::BindNumber(int id, int& value, bool digitsOnly)
+{
+    return BindNumber(id, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), digitsOnly);
+}
+
+QCheckBox* CPropertyDlg::BindCheck(int id, const QString& text, bool& value)
+{
+    QCheckBox* box = AddCheckBox(id, text);
+    m_checks.push_back({box, &value});
+    return box;
+}
+
+void CPropertyDlg::SetRange(QLineEdit* edit, int min, int max)
+{
+    for (CBoundNumber& n : m_numbers)
+        if (n.edit == edit) {
+            n.min = min;
+            n.max = max;
+        }
 }
 
 bool CPropertyDlg::ExchangeInt(QLineEdit* edit, int& value)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +22,8 @@ inline constexpr int IDC_MOVE_ALL = 1023;
 
 // The common part of the object and layer property dialogs: values live in public members, are
 // shown when the dialog runs and taken back on OK with range checks. OK stays open on a bad value,
-// and on a change the pass could not hold.
+// and on a change the pass could not hold. A dialog binds each field to its member with the
+// field's range (BindNumber, BindCheck); the base shows and takes back what is bound.
 class CPropertyDlg : public QDialog {
     Q_OBJECT
 public:
@@ -47,8 +49,9 @@ public:
 
     // Shows the members and runs the dialog modally; true on OK.
     bool DoModal();
-    // Shows the members in the controls (done by DoModal).
-    virtual void LoadControls() = 0;
+    // Shows the members in the controls (done by DoModal): the bound fields, and what an override
+    // adds.
+    virtual void LoadControls();
 
     // Asked on OK once the values are valid: false refuses OK with the pass-full message.
     std::function<bool()> m_fitsPass;
@@ -65,8 +68,9 @@ protected:
     QLineEdit* m_firstField = nullptr;
     void showEvent(QShowEvent* event) override;
 
-    // Takes the control values back into the members; false when one was refused (message shown).
-    virtual bool SaveControls() = 0;
+    // Takes the control values back into the members, the bound fields first in the order they
+    // were bound; false when one was refused (message shown, its field focused).
+    virtual bool SaveControls();
     // Checks that span several values, after SaveControls; false keeps the dialog open.
     virtual bool CheckValues() { return true; }
 
@@ -83,9 +87,30 @@ protected:
     QDialogButtonBox* AddOkCancel(Qt::Orientation orientation = Qt::Horizontal);
     QLineEdit* AddNumberEdit(int id, bool digitsOnly);
     QCheckBox* AddCheckBox(int id, const QString& text);
+    // A number edit bound to value, taken back within min..max (any int without them).
+    QLineEdit* BindNumber(int id, int& value, int min, int max, bool digitsOnly);
+    QLineEdit* BindNumber(int id, int& value, bool digitsOnly);
+    // A check box bound to value.
+    QCheckBox* BindCheck(int id, const QString& text, bool& value);
+    // Changes a bound edit's range, for a range that depends on a member set after construction.
+    void SetRange(QLineEdit* edit, int min, int max);
     // Reads an integer; shows the framework's messages and focuses the edit when it is not one
     // or lies outside min..max.
     static bool ExchangeInt(QLineEdit* edit, int& value, int min, int max);
     static bool ExchangeInt(QLineEdit* edit, int& value);
     static void SetInt(QLineEdit* edit, int value);
+
+private:
+    struct CBoundNumber {
+        QLineEdit* edit;
+        int* value;
+        int min;
+        int max;
+    };
+    struct CBoundCheck {
+        QCheckBox* box;
+        bool* value;
+    };
+    std::vector<CBoundNumber> m_numbers;
+    std::vector<CBoundCheck> m_checks;
 };

@@ -1,4 +1,4 @@
-#include "check/ui/tickpropertydlg.h"
+#include "editor/dialogs/tickpropertydlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -8,10 +8,10 @@
 
 CTickPropertyDlg::CTickPropertyDlg(QWidget* parent)
     : CPropertyDlg(parent),
-      m_bottomEdit(AddNumberEdit(IDC_BOTTOM, false)),
-      m_positionEdit(AddNumberEdit(PropertyControl::IDC_POSITION, true)),
-      m_topEdit(AddNumberEdit(IDC_TOP, false)),
-      m_moveAllBox(AddCheckBox(PropertyControl::IDC_MOVE_ALL, QStringLiteral("&Move all")))
+      m_bottomEdit(BindNumber(IDC_BOTTOM, m_bottom, -15, 0, false)),
+      m_positionEdit(BindNumber(PropertyControl::IDC_POSITION, m_position, 0, 1000, true)),
+      m_topEdit(BindNumber(IDC_TOP, m_top, 0, 15, false)),
+      m_moveAllBox(BindCheck(PropertyControl::IDC_MOVE_ALL, QStringLiteral("&Move all"), m_moveAll))
 {
     BuildLayout({{QStringLiteral("&Position:"), m_positionEdit},
                  {QStringLiteral("&Top:"), m_topEdit},
@@ -22,21 +22,11 @@ CTickPropertyDlg::CTickPropertyDlg(QWidget* parent)
 void CTickPropertyDlg::LoadControls()
 {
     setWindowTitle(m_title);
-    SetInt(m_bottomEdit, m_bottom);
-    SetInt(m_positionEdit, m_position);
-    SetInt(m_topEdit, m_top);
-    m_moveAllBox->setChecked(m_moveAll);
-}
-
-bool CTickPropertyDlg::SaveControls()
-{
-    const int low = -15;
-    const int high = m_signedRange ? 15 : 0;
-    if (!ExchangeInt(m_bottomEdit, m_bottom, low, high) || !ExchangeInt(m_positionEdit, m_position, 0, 1000)
-        || !ExchangeInt(m_topEdit, m_top, m_signedRange ? -15 : 0, 15))
-        return false;
-    m_moveAll = m_moveAllBox->isChecked();
-    return true;
+    // A polygon point may stand on either side of the centre line; a tick's top is above it and
+    // its bottom below.
+    SetRange(m_bottomEdit, -15, m_signedRange ? 15 : 0);
+    SetRange(m_topEdit, m_signedRange ? -15 : 0, 15);
+    CPropertyDlg::LoadControls();
 }
 
 bool CTickPropertyDlg::CheckValues()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // The position of an end marker or a Loop; titled with the object's name + " Property".
 class CPositionPropertyDlg : public CPropertyDlg {
@@ -15,9 +15,6 @@ public:
     QString m_title;
 
     void LoadControls() override;
-
-protected:
-    bool SaveControls() override;
 
 private:
     QLineEdit* m_positionEdit;

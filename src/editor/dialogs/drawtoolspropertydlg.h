@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 #include "design/drawtoolsobject.h"
 
 class QAbstractButton;

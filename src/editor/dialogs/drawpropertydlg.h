@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // "Draw Property": the position and length of a Draw.
 class CDrawPropertyDlg : public CPropertyDlg {
@@ -14,11 +14,6 @@ public:
     int m_length = 1;
     int m_position = 0;
     bool m_moveAll = false;
-
-    void LoadControls() override;
-
-protected:
-    bool SaveControls() override;
 
 private:
     QLineEdit* m_lengthEdit;

@@ -1,4 +1,4 @@
-#include "check/ui/drawtoolspropertydlg.h"
+#include "editor/dialogs/drawtoolspropertydlg.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

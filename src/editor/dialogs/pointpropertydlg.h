@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/ui/propertydlg.h"
+#include "editor/dialogs/propertydlg.h"
 
 // The position and y of a polyline point; titled with the object's name + " Property".
 class CPointPropertyDlg : public CPropertyDlg {
@@ -17,9 +17,6 @@ public:
     QString m_title;
 
     void LoadControls() override;
-
-protected:
-    bool SaveControls() override;
 
 private:
     QLineEdit* m_positionEdit;

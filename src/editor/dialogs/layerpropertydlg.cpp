@@ -1,4 +1,4 @@
-#include "check/ui/layerpropertydlg.h"
+#include "editor/dialogs/layerpropertydlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,9 +13,9 @@
 CLayerPropertyDlg::CLayerPropertyDlg(QWidget* parent)
     : CPropertyDlg(parent),
       m_objectList(new QListWidget(this)),
-      m_lengthEdit(AddNumberEdit(IDC_LENGTH, true)),
-      m_bottomEdit(AddNumberEdit(IDC_BOTTOM_ROWS, true)),
-      m_topEdit(AddNumberEdit(IDC_TOP_ROWS, true))
+      m_lengthEdit(BindNumber(IDC_LENGTH, m_length, true)),
+      m_bottomEdit(BindNumber(IDC_BOTTOM_ROWS, m_bottomRows, CLayer::kMinRows, CLayer::kMaxRows, true)),
+      m_topEdit(BindNumber(IDC_TOP_ROWS, m_topRows, CLayer::kMinRows, CLayer::kMaxRows, true))
 {
     setWindowTitle(QStringLiteral("Layer Property"));
     m_objectList->setObjectName(QString::number(IDC_OBJECTS));
@@ -62,15 +62,12 @@ void CLayerPropertyDlg::LoadControls()
             if (m_showSkips || o->GetKind() != DesignKind::Skip)
                 m_objectList->addItem(QString::fromStdString(DescribeInWords(*o)));
     m_objectList->clearSelection();
-    SetInt(m_lengthEdit, m_length);
-    SetInt(m_bottomEdit, m_bottomRows);
-    SetInt(m_topEdit, m_topRows);
+    CPropertyDlg::LoadControls();
 }
 
 bool CLayerPropertyDlg::SaveControls()
 {
-    if (!ExchangeInt(m_lengthEdit, m_length) || !ExchangeInt(m_bottomEdit, m_bottomRows, CLayer::kMinRows, CLayer::kMaxRows)
-        || !ExchangeInt(m_topEdit, m_topRows, CLayer::kMinRows, CLayer::kMaxRows))
+    if (!CPropertyDlg::SaveControls())
         return false;
     m_selIndex = -1;
     if (!m_showSkips) {

@@ -1,4 +1,4 @@
-#include "check/ui/propertydialogs.h"
+#include "editor/dialogs/propertydialogs.h"
 
 #include <cstdlib>
 #include <functional>
@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "check/ui/drawpropertydlg.h"
-#include "check/ui/drawtoolspropertydlg.h"
-#include "check/ui/layerpropertydlg.h"
-#include "check/ui/pointpropertydlg.h"
-#include "check/ui/positionpropertydlg.h"
-#include "check/ui/tickpropertydlg.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/drawtoolspropertydlg.h"
+#include "editor/dialogs/layerpropertydlg.h"
+#include "editor/dialogs/pointpropertydlg.h"
+#include "editor/dialogs/positionpropertydlg.h"
+#include "editor/dialogs/tickpropertydlg.h"
 #include "design/layer.h"
 #include "design/tickobjects.h"
 #include "platform/strings.h"

@@ -1,0 +1,33 @@
+"""Finds a python3 that can import PyQGIS, for the QGIS checks here.
+
+The first python3 on PATH may be a separate installation without the distribution's packages,
+where python3-qgis lives; the distribution's interpreter is then further down PATH.
+"""
+
+import os
+import subprocess
+
+
+def can_import_qgis(python):
+    """Whether python, a path to an interpreter, can import qgis.core (offscreen, no display)."""
+    try:
+        probe = subprocess.run([python, "-c", "import qgis.core"], capture_output=True, timeout=60,
+                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return probe.returncode == 0
+
+
+def python_with_qgis(other_than=None):
+    """The first python3 on PATH that can import PyQGIS, or None; other_than (an interpreter
+    already known not to) is not tried again."""
+    seen = {os.path.realpath(other_than)} if other_than else set()
+    for folder in os.get_exec_path():
+        candidate = os.path.join(folder, "python3")
+        real = os.path.realpath(candidate)
+        if real in seen or not os.access(candidate, os.X_OK):
+            continue
+        seen.add(real)
+        if can_import_qgis(candidate):
+            return candidate
+    return None
