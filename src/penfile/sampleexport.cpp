@@ -1,11 +1,16 @@
 #include "penfile/sampleexport.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QThread>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -17,23 +22,51 @@
 
 namespace {
 
-// A PNG written row by row (8 bits a sample, no interlace), compressed for speed: a large picture
-// is drawn and encoded in bands and never held whole. Samples are runs of a few colours, which
-// run-length matching compresses nearly as well as the thorough levels, many times faster. With
-// a palette (at most 256 colours, as lists of plain samples have) a pixel is one byte instead
-// of three; a picture with more colours fails in that mode and is made again in RGB.
-class CPngStream {
+// The colours of a PNG with a palette, shared by the bands encoded at once: at most 256, each
+// index fixed once given. Each band keeps the indices it met in a small hash of its own, so the
+// lock is taken only for a colour new to the band.
+class CSharedPalette {
 public:
-    CPngStream(QSize size, bool palette) : m_size(size), m_palette(palette)
+    // The index of c, given now if new; -1 once the palette is full.
+    int IndexOf(QRgb c)
     {
-        m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
-        m_row.resize(1 + (palette ? 1 : 3) * static_cast<std::size_t>(size.width()));
+        const std::lock_guard lock(m_mutex);
+        const auto found = std::find(m_colors.begin(), m_colors.end(), c);
+        if (found != m_colors.end())
+            return static_cast<int>(found - m_colors.begin());
+        if (m_colors.size() == 256)
+            return -1;
+        m_colors.push_back(c);
+        return static_cast<int>(m_colors.size()) - 1;
     }
-    ~CPngStream() { deflateEnd(&m_z); }
-    CPngStream(const CPngStream&) = delete;
-    CPngStream& operator=(const CPngStream&) = delete;
+    std::vector<QRgb> Colors() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_colors;
+    }
 
-    // The first rows of image (32-bit RGB, as wide as the picture); false once a palette is full.
+private:
+    mutable std::mutex m_mutex;
+    std::vector<QRgb> m_colors;
+};
+
+// One part of the picture's rows as a piece of the PNG's one deflate stream (8 bits a sample,
+// no filter), compressed for speed: samples are runs of a few colours, which run-length
+// matching compresses nearly as well as the thorough levels, many times faster. The pieces of
+// the parts, each ended on a byte boundary, make one stream in turn (as pigz does). With a
+// palette a pixel is one byte instead of three.
+class CPngPart {
+public:
+    CPngPart(int width, CSharedPalette* palette, bool last) : m_width(width), m_palette(palette), m_last(last)
+    {
+        m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        m_row.resize(1 + (palette ? 1 : 3) * static_cast<std::size_t>(width));
+    }
+    ~CPngPart() { deflateEnd(&m_z); }
+    CPngPart(const CPngPart&) = delete;
+    CPngPart& operator=(const CPngPart&) = delete;
+
+    // The first rows of image (32-bit RGB, as wide as the picture); false once the palette is full.
     bool AddRows(const QImage& image, int rows)
     {
         for (int y = 0; y < rows && m_ok; ++y) {
@@ -41,9 +74,9 @@ public:
             std::uint8_t* out = m_row.data();
             *out++ = 0;   // no filter
             if (m_palette) {
-                QRgb last = ~in[0];
+                QRgb last = ~(in[0] | 0xFF000000u);
                 std::uint8_t index = 0;
-                for (int x = 0; x < m_size.width(); ++x) {
+                for (int x = 0; x < m_width; ++x) {
                     const QRgb c = in[x] | 0xFF000000u;
                     if (c != last) {
                         const int found = IndexOf(c);
@@ -55,82 +88,41 @@ public:
                     *out++ = index;
                 }
             } else {
-                for (int x = 0; x < m_size.width(); ++x, out += 3) {
+                for (int x = 0; x < m_width; ++x, out += 3) {
                     out[0] = static_cast<std::uint8_t>(qRed(in[x]));
                     out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
                     out[2] = static_cast<std::uint8_t>(qBlue(in[x]));
                 }
             }
+            m_adler = adler32_z(m_adler, m_row.data(), m_row.size());
+            m_length += m_row.size();
             Deflate(m_row.data(), m_row.size(), Z_NO_FLUSH);
         }
         return m_ok;
     }
-    // The whole file, or none.
-    std::optional<QByteArray> Finish()
+    bool End()
     {
-        Deflate(nullptr, 0, Z_FINISH);
-        if (!m_ok)
-            return std::nullopt;
-        QByteArray out("\x89PNG\r\n\x1a\n", 8);
-        std::array<std::uint8_t, 13> header{};
-        PutBig(header.data(), static_cast<std::uint32_t>(m_size.width()));
-        PutBig(header.data() + 4, static_cast<std::uint32_t>(m_size.height()));
-        header[8] = 8;                    // bits per sample
-        header[9] = m_palette ? 3 : 2;    // palette or RGB
-        Chunk(out, "IHDR", header.data(), header.size());
-        if (m_palette) {
-            std::vector<std::uint8_t> plte;
-            for (const QRgb c : m_colors)
-                plte.insert(plte.end(), {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
-                                         static_cast<std::uint8_t>(qBlue(c))});
-            if (plte.empty())
-                plte.assign(3, 0);
-            Chunk(out, "PLTE", plte.data(), plte.size());
-        }
-        // The compressed rows in chunks of at most 1 MiB.
-        for (std::size_t at = 0; at < m_compressed.size(); at += 1 << 20)
-            Chunk(out, "IDAT", m_compressed.data() + at, std::min<std::size_t>(1 << 20, m_compressed.size() - at));
-        Chunk(out, "IEND", nullptr, 0);
-        return out;
+        Deflate(nullptr, 0, m_last ? Z_FINISH : Z_SYNC_FLUSH);
+        return m_ok;
     }
+    const std::vector<std::uint8_t>& Compressed() const { return m_compressed; }
+    uLong Adler() const { return m_adler; }
+    std::size_t Length() const { return m_length; }
 
 private:
-    // The palette index of c, added when new; -1 when the palette is full.
     int IndexOf(QRgb c)
     {
         std::size_t slot = (c * 2654435761u >> 20) & (kSlots - 1);
         for (;; slot = (slot + 1) & (kSlots - 1)) {
-            if (m_slots[slot].color == c && m_slots[slot].index >= 0)
-                return m_slots[slot].index;
             if (m_slots[slot].index < 0)
                 break;
+            if (m_slots[slot].color == c)
+                return m_slots[slot].index;
         }
-        if (m_colors.size() == 256)
-            return -1;
-        m_slots[slot] = {c, static_cast<int>(m_colors.size())};
-        m_colors.push_back(c);
-        return m_slots[slot].index;
-    }
-    static void PutBig(std::uint8_t* at, std::uint32_t v)
-    {
-        at[0] = static_cast<std::uint8_t>(v >> 24);
-        at[1] = static_cast<std::uint8_t>(v >> 16);
-        at[2] = static_cast<std::uint8_t>(v >> 8);
-        at[3] = static_cast<std::uint8_t>(v);
-    }
-    static void Chunk(QByteArray& out, const char* type, const std::uint8_t* data, std::size_t size)
-    {
-        std::uint8_t word[4];
-        PutBig(word, static_cast<std::uint32_t>(size));
-        out.append(reinterpret_cast<const char*>(word), 4);
-        out.append(type, 4);
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-        if (size > 0) {
-            out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-            crc = crc32(crc, data, static_cast<uInt>(size));
-        }
-        PutBig(word, static_cast<std::uint32_t>(crc));
-        out.append(reinterpret_cast<const char*>(word), 4);
+        const int index = m_palette->IndexOf(c);
+        if (index >= 0)
+            m_slots[slot] = {c, index};
+        return index;
     }
     void Deflate(const std::uint8_t* data, std::size_t size, int flush)
     {
@@ -151,11 +143,13 @@ private:
         } while (m_z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
     }
 
-    QSize m_size;
-    bool m_palette;
+    int m_width;
+    CSharedPalette* m_palette;
+    bool m_last;
     z_stream m_z{};
     bool m_ok = false;
-    std::vector<QRgb> m_colors;
+    uLong m_adler = adler32(0, nullptr, 0);
+    std::size_t m_length = 0;
     // A hash of the palette: four times its size, so that probes stay short.
     static constexpr std::size_t kSlots = 1024;
     struct Slot {
@@ -168,8 +162,67 @@ private:
     std::array<std::uint8_t, 1 << 16> m_buffer{};
 };
 
-// Rows of a large picture drawn at a time: a band of it is all that is ever held.
+void PutBig(std::uint8_t* at, std::uint32_t v)
+{
+    at[0] = static_cast<std::uint8_t>(v >> 24);
+    at[1] = static_cast<std::uint8_t>(v >> 16);
+    at[2] = static_cast<std::uint8_t>(v >> 8);
+    at[3] = static_cast<std::uint8_t>(v);
+}
+
+void PngChunk(QByteArray& out, const char* type, const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t word[4];
+    PutBig(word, static_cast<std::uint32_t>(size));
+    out.append(reinterpret_cast<const char*>(word), 4);
+    out.append(type, 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size > 0) {
+        out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        crc = crc32(crc, data, static_cast<uInt>(size));
+    }
+    PutBig(word, static_cast<std::uint32_t>(crc));
+    out.append(reinterpret_cast<const char*>(word), 4);
+}
+
+// The PNG file of the parts, in order.
+QByteArray PngFile(QSize size, const std::vector<QRgb>* palette, const std::vector<std::unique_ptr<CPngPart>>& parts)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    std::array<std::uint8_t, 13> header{};
+    PutBig(header.data(), static_cast<std::uint32_t>(size.width()));
+    PutBig(header.data() + 4, static_cast<std::uint32_t>(size.height()));
+    header[8] = 8;                  // bits per sample
+    header[9] = palette ? 3 : 2;    // palette or RGB
+    PngChunk(out, "IHDR", header.data(), header.size());
+    if (palette) {
+        std::vector<std::uint8_t> plte;
+        for (const QRgb c : *palette)
+            plte.insert(plte.end(), {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                     static_cast<std::uint8_t>(qBlue(c))});
+        if (plte.empty())
+            plte.assign(3, 0);
+        PngChunk(out, "PLTE", plte.data(), plte.size());
+    }
+    // One zlib stream: its header, the parts' deflate pieces, the checksum of all rows.
+    std::vector<std::uint8_t> stream = {0x78, 0x01};
+    uLong adler = adler32(0, nullptr, 0);
+    for (const auto& part : parts) {
+        stream.insert(stream.end(), part->Compressed().begin(), part->Compressed().end());
+        adler = adler32_combine(adler, part->Adler(), static_cast<z_off_t>(part->Length()));
+    }
+    std::uint8_t word[4];
+    PutBig(word, static_cast<std::uint32_t>(adler));
+    stream.insert(stream.end(), word, word + 4);
+    for (std::size_t at = 0; at < stream.size(); at += 1 << 20)
+        PngChunk(out, "IDAT", stream.data() + at, std::min<std::size_t>(1 << 20, stream.size() - at));
+    PngChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+// Rows of a large picture drawn at a time: a band of it per thread is all that is ever held.
 constexpr int kBandRows = 256;
+constexpr int kMaxEncodeThreads = 4;
 
 // A buffer that takes no more than a limit and remembers that it refused.
 class CBoundedBuffer : public QIODevice {
@@ -220,34 +273,67 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
             return std::nullopt;
         return bytes;
     }
-    for (const bool palette : {true, false}) {
-        CPngStream png(size * magnify, palette);
-        bool ok = true;
-        if (magnify > 1) {
-            QImage image(size, QImage::Format_RGB32);
-            {
-                QPainter painter(&image);
-                paint(painter, QRect(QPoint(0, 0), size), image.rect());
+    const QSize picture = size * magnify;
+    if (magnify > 1) {
+        QImage image(size, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            paint(painter, QRect(QPoint(0, 0), size), image.rect());
+        }
+        image = image.scaled(picture, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        for (const bool usePalette : {true, false}) {
+            CSharedPalette palette;
+            std::vector<std::unique_ptr<CPngPart>> parts;
+            parts.push_back(std::make_unique<CPngPart>(picture.width(), usePalette ? &palette : nullptr, true));
+            if (parts[0]->AddRows(image, image.height()) && parts[0]->End()) {
+                const std::vector<QRgb> colors = palette.Colors();
+                return PngFile(picture, usePalette ? &colors : nullptr, parts);
             }
-            image = image.scaled(size * magnify, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            ok = png.AddRows(image, image.height());
-        } else {
-            // Band after band, each painted as its part of the whole picture.
+        }
+        return std::nullopt;
+    }
+    // Band after band, each painted as its part of the whole picture; the bands split among a
+    // few threads (painting on images is safe in any thread), each with its own piece of the
+    // stream.
+    const int bands = (size.height() + kBandRows - 1) / kBandRows;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::min(kMaxEncodeThreads, bands));
+    for (const bool usePalette : {true, false}) {
+        CSharedPalette palette;
+        std::vector<std::unique_ptr<CPngPart>> parts;
+        for (int t = 0; t < threads; ++t)
+            parts.push_back(std::make_unique<CPngPart>(size.width(), usePalette ? &palette : nullptr, t + 1 == threads));
+        std::atomic<bool> failed = false;
+        const auto work = [&](int t) {
+            const int first = bands * t / threads, last = bands * (t + 1) / threads;
             QImage band(size.width(), std::min(size.height(), kBandRows), QImage::Format_RGB32);
-            if (band.isNull())
-                return std::nullopt;
-            for (int top = 0; ok && top < size.height(); top += band.height()) {
-                const int rows = std::min(band.height(), size.height() - top);
+            if (band.isNull()) {
+                failed = true;
+                return;
+            }
+            for (int b = first; b < last && !failed; ++b) {
+                const int top = b * kBandRows;
+                const int rows = std::min(kBandRows, size.height() - top);
                 {
                     QPainter painter(&band);
                     painter.translate(0, -top);
                     paint(painter, QRect(QPoint(0, 0), size), QRect(0, top, size.width(), rows));
                 }
-                ok = png.AddRows(band, rows);
+                if (!parts[static_cast<std::size_t>(t)]->AddRows(band, rows))
+                    failed = true;
             }
+            if (!failed && !parts[static_cast<std::size_t>(t)]->End())
+                failed = true;
+        };
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, t);
+        work(0);
+        for (std::thread& worker : workers)
+            worker.join();
+        if (!failed) {
+            const std::vector<QRgb> colors = palette.Colors();
+            return PngFile(size, usePalette ? &colors : nullptr, parts);
         }
-        if (ok)
-            return png.Finish();
     }
     return std::nullopt;
 }
