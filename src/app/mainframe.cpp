@@ -31,6 +31,7 @@
 
 #include "app/commands.h"
 #include "app/linepreviewdock.h"
+#include "app/mapview.h"
 #include "app/vurerview.h"
 #include "penfile/linegallery.h"
 #include "penfile/renderer.h"
@@ -154,7 +155,7 @@ void CMainFrame::CreateActions()
         connect(action, &QAction::triggered, this, [this, id = info.id] { Command(id); });
         m_actions[info.id] = action;
     }
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY})
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW, ID_VIEW_HISTORY, ID_VIEW_MAP_ONE_STYLE})
         m_actions[id]->setCheckable(true);
     // The Undo and Redo texts name the step they would take.
     for (auto changed : {&QUndoGroup::undoTextChanged, &QUndoGroup::redoTextChanged})
@@ -420,6 +421,9 @@ void CMainFrame::UpdateCommandUI()
     // paints only if its picture no longer shows the window's line style.
     m_preview->Canvas()->Refresh();
     m_actions.at(ID_VIEW_HISTORY)->setChecked(m_historyDock->isVisibleTo(this));
+    bool oneStyle = false;
+    UseLineStyleForAllState(ActiveView(), &oneStyle);
+    m_actions.at(ID_VIEW_MAP_ONE_STYLE)->setChecked(oneStyle);
     UpdateUndoTexts();
     UpdatePanes();
 }
@@ -476,6 +480,7 @@ std::optional<bool> CMainFrame::CommandState(int id) const
     case ID_VIEW_HISTORY:
     case ID_CONTEXT_HELP: return true;
     case ID_FILE_EXPORT_SAMPLE: return ActiveView() != nullptr;
+    case ID_VIEW_MAP_ONE_STYLE: return UseLineStyleForAllState(ActiveView()).value_or(false);
     // Not in the middle of a gesture (a drag still held): its bytes are not a step yet.
     case ID_EDIT_UNDO: return m_undoGroup->canUndo() && !GestureOpen();
     case ID_EDIT_REDO: return m_undoGroup->canRedo() && !GestureOpen();
@@ -499,6 +504,7 @@ void CMainFrame::OnCommand(int id)
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); break;
     case ID_VIEW_LINE_PREVIEW: m_preview->setVisible(!m_preview->isVisibleTo(this)); break;
     case ID_FILE_EXPORT_SAMPLE: OnExportSample(); break;
+    case ID_VIEW_MAP_ONE_STYLE: UseLineStyleForAll(ActiveView()); break;
     case ID_VIEW_HISTORY: m_historyDock->setVisible(!m_historyDock->isVisibleTo(this)); break;
     case ID_EDIT_UNDO: m_undoGroup->undo(); break;
     case ID_EDIT_REDO: m_undoGroup->redo(); break;

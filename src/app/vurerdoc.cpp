@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/doctemplate.h"
+#include "app/mapview.h"
 #include "check/documentcheck.h"
 #include "check/tickconversion.h"
 #include "check/ui/checkresultsdlg.h"
@@ -139,19 +140,20 @@ void CVurErDoc::CloseAllDesignWindows()
 CLineFrame* CVurErDoc::PenListFrame() const
 {
     for (CView* view : Views())
-        if (!qobject_cast<const CDesignView*>(view))
+        if (!qobject_cast<const CDesignView*>(view) && !qobject_cast<const CMapView*>(view))
             return CLineFrame::FrameOf(view);
     return nullptr;
 }
 
 bool CVurErDoc::CanCloseFrame(CLineFrame* frame)
 {
-    // A design window's edits are already in the line style.
-    if (frame->IsDesignWindow())
+    // A design window's edits are already in the line style; a map window edits nothing.
+    if (frame->IsDesignWindow() || qobject_cast<const CMapView*>(frame->GetActiveView()))
         return true;
     if (m_askOnClose && !SaveModified())
         return false;
     CloseAllDesignWindows();
+    CloseMapWindows(*this);
     return true;
 }
 
@@ -162,7 +164,8 @@ std::optional<bool> CVurErDoc::CommandState(int id) const
     case Cmd::ID_FILE_SAVE:
     case Cmd::ID_FILE_SAVE_AS:
     case Cmd::ID_CHECK_STRUCTURE:
-    case Cmd::ID_CONVERT_TICKS: return true;
+    case Cmd::ID_CONVERT_TICKS:
+    case Cmd::ID_FILE_OPEN_MAP_DATA: return true;
     default: return std::nullopt;
     }
 }
@@ -178,6 +181,7 @@ void CVurErDoc::OnCommand(int id)
     case Cmd::ID_FILE_SAVE_AS: DoSave(); break;
     case Cmd::ID_CHECK_STRUCTURE: OnCheckStructure(); break;
     case Cmd::ID_CONVERT_TICKS: OnConvertTicks(); break;
+    case Cmd::ID_FILE_OPEN_MAP_DATA: OnOpenMapData(*this); break;
     default: break;
     }
 }

@@ -108,6 +108,39 @@ std::optional<long> ParseCliInt(std::string_view text, long min, long max)
     return value;
 }
 
+std::optional<COLORREF> ParseCliColor(std::string_view text)
+{
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    COLORREF rgb = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        rgb = rgb * 16 + static_cast<COLORREF>(digit);
+    }
+    return RGB(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+}
+
+std::optional<std::pair<int, int>> ParseCliSize(std::string_view text, int max)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto w = ParseCliInt(text.substr(0, x), 1, max);
+    const auto h = ParseCliInt(text.substr(x + 1), 1, max);
+    if (!w || !h)
+        return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(*w), static_cast<int>(*h));
+}
+
 bool ParseStyleOption(const CliArgs& args, std::optional<long>& style, std::string& error)
 {
     const std::string* v = args.Value("--style");

@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/geometry.h"
 
 class CPenDocument;
 
@@ -65,6 +68,10 @@ std::optional<CliArgs> ParseCliCommand(const std::vector<std::string>& args, con
 
 // A whole decimal number in [min, max], nothing else.
 std::optional<long> ParseCliInt(std::string_view text, long min, long max);
+// A colour written #RRGGBB.
+std::optional<COLORREF> ParseCliColor(std::string_view text);
+// WxH with each side from 1 to max.
+std::optional<std::pair<int, int>> ParseCliSize(std::string_view text, int max);
 
 // The --style N option into style (left empty when not given); false, with error set, when N is
 // no line style number.

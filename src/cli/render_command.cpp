@@ -60,37 +60,10 @@ constexpr qint64 kMaxPathFileBytes = 4 << 20;
 // The picture around a shape when no --size is given, at scale 1.
 const QSize kShapeSize(400, 120);
 
-std::optional<COLORREF> ParseColor(const std::string& text)
-{
-    if (text.size() != 7 || text[0] != '#')
-        return std::nullopt;
-    COLORREF rgb = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        rgb = rgb * 16 + static_cast<COLORREF>(digit);
-    }
-    return RGB(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
-}
-
 std::optional<QSize> ParseSize(const std::string& text)
 {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos)
-        return std::nullopt;
-    const auto w = ParseCliInt(std::string_view(text).substr(0, x), 1, kMaxSide);
-    const auto h = ParseCliInt(std::string_view(text).substr(x + 1), 1, kMaxSide);
-    if (!w || !h)
-        return std::nullopt;
-    return QSize(static_cast<int>(*w), static_cast<int>(*h));
+    const auto size = ParseCliSize(text, kMaxSide);
+    return size ? std::optional<QSize>(QSize(size->first, size->second)) : std::nullopt;
 }
 
 // What the user asked for, after the options are checked.
@@ -149,7 +122,7 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
         return std::nullopt;
     const auto color = [&](const char* name, std::optional<COLORREF>& into) {
         if (const std::string* v = parsed->Value(name)) {
-            into = ParseColor(*v);
+            into = ParseCliColor(*v);
             if (!into)
                 error = std::string(name) + " wants a colour as #RRGGBB, not " + *v;
         }

@@ -17,6 +17,7 @@ inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_FILE_EXPORT_QGIS = 33200;   // the line styles as QGIS line symbols
 inline constexpr int ID_FILE_EXPORT_SAMPLE = 33201;   // the sample as a picture
+inline constexpr int ID_FILE_OPEN_MAP_DATA = 33203;   // a map window for the pen document
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;
@@ -58,6 +59,7 @@ inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_VIEW_LINE_PREVIEW = 33202;
 inline constexpr int ID_VIEW_HISTORY = 33040;
+inline constexpr int ID_VIEW_MAP_ONE_STYLE = 33204;   // map windows draw all with one line style
 
 // Window
 inline constexpr int ID_WINDOW_ARRANGE = 57649;

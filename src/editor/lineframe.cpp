@@ -36,6 +36,8 @@ void CLineFrame::OnUpdateFrameTitle(bool)
     QString title = doc->GetTitle();
     if (const auto* design = qobject_cast<const CDesignView*>(m_view))
         title += QStringLiteral(", line %1").arg(doc->IndexOfLineStyle(design->GetLineStyle()));
+    else if (const std::optional<QString> own = m_view->FrameTitle())
+        title = *own;
     if (windowTitle() != title)
         setWindowTitle(title);
 }

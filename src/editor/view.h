@@ -42,6 +42,9 @@ public:
     // The line style this window is about now; by default none.
     virtual ShownSample GetShownSample() const { return {}; }
 
+    // The title of the window when it is not the document's; by default none.
+    virtual std::optional<QString> FrameTitle() const { return std::nullopt; }
+
     // Text of a status-bar pane this view feeds; nothing leaves the pane blank and disabled.
     virtual std::optional<QString> PaneText(int paneId) const;
 

@@ -62,20 +62,9 @@ public:
     void AddListener(IDocumentListener* listener);
     void RemoveListener(IDocumentListener* listener);
 
-    // One user gesture (a command, a dialog's OK, a drag, a paste) between a begin and a commit;
-    // use CGestureScope rather than these. scope names the line style whose passes the gesture
-    // edits in place; null means any of them (the file-wide commands). At the commit every line
-    // style in scope whose bytes differ is announced as one Contents change, then
-    // GestureCommitted closes the group. A gesture that changed nothing announces nothing.
-    // Begins nest: the outermost commit ends it, and the outermost begin gives label and origin.
-    void BeginGesture(std::string label, const CLineStyle* scope = nullptr, const void* origin = nullptr);
-    // True when the gesture announced something.
-    bool CommitGesture();
-    // Ends the outermost gesture putting back the bytes every line style in scope had at its
-    // begin (announced as restoring Contents, then GestureCancelled): no step remains. Only for
-    // gestures that edited bytes; one that changed the table commits instead (a programming
-    // error). True when it was cancelled.
-    bool CancelGesture();
+    // One user gesture (a command, a dialog's OK, a drag, a paste) is a CGestureScope, the only
+    // way to open one.
+    //
     // The open gesture is a step even if it changes no bytes (Check Structure's OK).
     void KeepGestureAsStep()
     {
@@ -108,6 +97,22 @@ public:
     static std::string PenErrorText(int index, std::size_t offset, int messageId);
 
 private:
+    friend class CGestureScope;
+    // One user gesture (a command, a dialog's OK, a drag, a paste) between a begin and a commit;
+    // scope names the line style whose passes the gesture
+    // edits in place; null means any of them (the file-wide commands). At the commit every line
+    // style in scope whose bytes differ is announced as one Contents change, then
+    // GestureCommitted closes the group. A gesture that changed nothing announces nothing.
+    // Begins nest: the outermost commit ends it, and the outermost begin gives label and origin.
+    void BeginGesture(std::string label, const CLineStyle* scope = nullptr, const void* origin = nullptr);
+    // True when the gesture announced something.
+    bool CommitGesture();
+    // Ends the outermost gesture putting back the bytes every line style in scope had at its
+    // begin (announced as restoring Contents, then GestureCancelled): no step remains. Only for
+    // gestures that edited bytes; one that changed the table commits instead (a programming
+    // error). True when it was cancelled.
+    bool CancelGesture();
+
     struct Snapshot {
         const CLineStyle* style;
         PassBytes before;   // as last announced
@@ -158,12 +163,8 @@ public:
     CGestureScope(const CGestureScope&) = delete;
     CGestureScope& operator=(const CGestureScope&) = delete;
 
-    // Ends the gesture now, keeping what it did.
-    void Commit()
-    {
-        if (std::exchange(m_open, false))
-            m_doc.CommitGesture();
-    }
+    // Ends the gesture now, keeping what it did; true when it announced something.
+    bool Commit() { return std::exchange(m_open, false) && m_doc.CommitGesture(); }
     // Ends the gesture now, undoing what it did to pass bytes and leaving no step (Esc during a
     // drag). Only for the outermost scope. True when it was cancelled (see CancelGesture).
     bool Cancel() { return std::exchange(m_open, false) && m_doc.CancelGesture(); }

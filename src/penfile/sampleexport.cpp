@@ -252,7 +252,8 @@ private:
 // and the part of it wanted now; it may paint more. A magnification above 1 enlarges the
 // finished picture, pixel by pixel in a PNG.
 template <typename Paint>
-std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1)
+std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1,
+                                 bool inBands = true)
 {
     QByteArray bytes;
     if (format == SamplePictureFormat::Svg) {
@@ -274,7 +275,7 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
         return bytes;
     }
     const QSize picture = size * magnify;
-    if (magnify > 1) {
+    if (magnify > 1 || !inBands) {
         QImage image(size, QImage::Format_RGB32);
         {
             QPainter painter(&image);
@@ -339,6 +340,14 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
 }
 
 } // namespace
+
+std::optional<QByteArray> EncodePicture(SamplePictureFormat format, QSize size,
+                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify)
+{
+    // Painted once and whole: a painting that knows no parts would be run for every band.
+    return Encode(format, size, [&](QPainter& painter, const QRect& client, const QRect&) { paint(painter, client); },
+                  magnify, false);
+}
 
 std::optional<SamplePictureFormat> SamplePictureFormatOf(std::string_view path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "platform/geometry.h"
 
 class CLineStyle;
+class QPainter;
+class QRect;
 struct GalleryLine;
 
 // Samples as picture files, PNG or SVG: the pen list, one sample strip, or a line style along
@@ -39,6 +42,11 @@ inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int kSvgBytesPerCell = 1400;
 inline constexpr int kMaxSvgBytes = 32 << 20;
 inline constexpr int kMaxSvgCells = kMaxSvgBytes / kSvgBytesPerCell;
+
+// Paints into a fresh picture of size in the format; its encoded bytes, or none when encoding
+// failed. A magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
+std::optional<QByteArray> EncodePicture(SamplePictureFormat format, QSize size,
+                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify = 1);
 
 // The size of the finished picture, scale included.
 QSize PenListPictureSize(int count, const SamplePicture& picture);

@@ -87,6 +87,8 @@ const std::unordered_map<int, std::string>& Table()
         {57603, "Save the active document\nSave"},
         {57604, "Save the active document with a new name\nSave As"},
         {33200, "Export the line styles as QGIS line symbols\nExport to QGIS"},
+        {33203, "Open map data and draw it with the line styles of this pen file\nOpen Map Data"},
+        {33204, "Draw every feature of the map windows with this line style\nUse this line style for all"},
         {57616, "Open this document"},
         {57617, "Open this document"},
         {57618, "Open this document"},

@@ -61,7 +61,7 @@ TEST(CliConventions, VersionAndHelpOfBothPrograms)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(CommandNames(help.out), (std::vector<std::string>{"asm", "check", "convert-ticks", "describe", "disasm",
                                                                 "export-qgis", "info", "make-sample", "new", "render",
-                                                                "save"}));
+                                                                "render-map", "save"}));
     const CliRun asmHelp = RunCli({"asm", "--help"});
     EXPECT_EQ(asmHelp.exitCode, 0);
     EXPECT_EQ(asmHelp.out.rfind("usage: velmora-cli asm TEXT -o OUT", 0), 0u);

@@ -208,11 +208,11 @@ TEST(DocumentChanges, AGestureAnnouncesTheBytesItChangedOnceAtItsCommit)
     CChangeLog log(doc);
     CLineStyle& solid = *doc.LineStyleAt(2);
 
-    doc.BeginGesture("Add Tick Mark", &solid);
+    CGestureScope add(doc, "Add Tick Mark", &solid);
     solid[0]->assign({4, 0x22, 1});
     solid.AddPass(CLinePass{2, 3});
     EXPECT_TRUE(log.changes.empty());
-    EXPECT_TRUE(doc.CommitGesture());
+    EXPECT_TRUE(add.Commit());
     ASSERT_EQ(log.Kinds(), (Kinds{K::Contents, K::GestureCommitted}));
     EXPECT_EQ(log.changes[0].index, 2);
     EXPECT_TRUE(log.changes[0].inGesture);
@@ -222,10 +222,10 @@ TEST(DocumentChanges, AGestureAnnouncesTheBytesItChangedOnceAtItsCommit)
     log.changes.clear();
 
     // Bytes changed and changed back: nothing to announce, not even the commit.
-    doc.BeginGesture("Drag", &solid);
+    CGestureScope drag(doc, "Drag", &solid);
     (*solid[1])[1] = 9;
     (*solid[1])[1] = 3;
-    EXPECT_FALSE(doc.CommitGesture());
+    EXPECT_FALSE(drag.Commit());
     EXPECT_TRUE(log.changes.empty());
     EXPECT_FALSE(doc.InGesture());
 }
@@ -252,14 +252,14 @@ TEST(DocumentChanges, TableOperationsAndByteEditsInOneGestureFormOneGroup)
 
     // The file-wide commands: every line style is in scope, each changed one is announced.
     // A line style that leaves during the gesture announces its edits before it goes.
-    doc.BeginGesture("Convert Ticks to Polygons");
+    CGestureScope convert(doc, "Convert Ticks to Polygons");
     // [empty, solid, A, B]
     (*doc.LineStyleAt(1))[0]->assign({2, 4});
     doc.LineStyleAt(3)->clear();
     (*doc.LineStyleAt(2))[0]->at(1) = 5;
     CLineStyle* leaving = doc.LineStyleAt(2);
     doc.DeleteLineStyle(2);
-    doc.CommitGesture();
+    convert.Commit();
     ASSERT_EQ(log.Kinds(), (Kinds{K::Contents, K::Removed, K::Contents, K::Contents, K::GestureCommitted}));
     EXPECT_EQ(log.changes[0].style, leaving);
     EXPECT_EQ(log.changes[0].after, (PassBytes{CLinePass{2, 5}}));

@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "penfile/linestyle.h"
+#include "penfile/passcodes.h"
 
 // Map data for the tests, written as MIF/MID text; binary formats are made from it with GDAL's
 // own ogr2ogr.
@@ -72,4 +77,28 @@ inline bool ConvertMapData(const std::string& src, const std::string& out, const
     return RunOgr2ogr({QStringLiteral("-f"), QString::fromLatin1(format), QString::fromStdString(out),
                        QString::fromStdString(src)},
                       error);
+}
+
+// count line styles that each draw differently: 0 and 1 empty and 2 solid as in a new file, the
+// others dashes of their own lengths, every third with tick marks, every fifth with a polygon.
+inline std::vector<std::unique_ptr<CLineStyle>> MapTestStyles(int count)
+{
+    std::vector<std::unique_ptr<CLineStyle>> styles;
+    for (int i = 0; i < count; ++i) {
+        auto style = std::make_unique<CLineStyle>();
+        if (i == 2)
+            style->AddPass(CLinePass{PassCode::DrawToEnd});
+        if (i > 2) {
+            const auto n = static_cast<std::uint8_t>(2 + i % 7);
+            style->AddPass(CLinePass{PassCode::PenWidthUser, PassCode::PenColorUser, PassCode::Loop, PassCode::Draw, n,
+                                     PassCode::Skip, 3});
+            if (i % 3 == 0)
+                style->AddPass(CLinePass{PassCode::Loop, PassCode::Skip, 6, PassCode::TickMark, 0x32});
+            if (i % 5 == 0)
+                style->AddPass(CLinePass{PassCode::Loop, PassCode::Skip, 9, PassCode::PolygonBegin, 1, 4, 8,
+                                         PassCode::PolygonTick, 4, 4, 8});
+        }
+        styles.push_back(std::move(style));
+    }
+    return styles;
 }
