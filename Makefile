@@ -5,6 +5,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # The reader must see inputs as long as the longest pen file and beyond, not libFuzzer's 4 KiB.
 FUZZ_MAX_LEN_penfile_reader ?= 131072
+# The text form and path parsers take up to 8 MiB (the text bound), so they are fuzzed that far.
+FUZZ_MAX_LEN_textform_asm ?= 8388608
+FUZZ_MAX_LEN_path_text ?= 8388608
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAMPLE     ?= res/samples/sample.pen
@@ -50,7 +53,7 @@ test: build
 .PHONY: test-qgis
 test-qgis: build
 	@scripts/install-deps --qgis
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_export_validation$$'
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -R '^qgis_(export|package)_validation$$'
 
 sanitize: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -70,7 +73,12 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 		[ -f $$f ] && [ -x $$f ] || continue; \
 		name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 		seeds=fuzz/seeds/$${name#fuzz_}; [ -d $$seeds ] || seeds=; \
-		maxlen=; [ $$name = fuzz_penfile_reader ] && maxlen=-max_len=$(FUZZ_MAX_LEN_penfile_reader); \
+		case $$name in \
+			fuzz_penfile_reader) maxlen=-max_len=$(FUZZ_MAX_LEN_penfile_reader) ;; \
+			fuzz_textform_asm) maxlen=-max_len=$(FUZZ_MAX_LEN_textform_asm) ;; \
+			fuzz_path_text) maxlen=-max_len=$(FUZZ_MAX_LEN_path_text) ;; \
+			*) maxlen= ;; \
+		esac; \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \
 		QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$maxlen \
 			$(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \

@@ -84,8 +84,23 @@ CMapTransform Fitted(const CMapScene& scene)
     return CMapTransform::Fit(DefaultMapExtent(scene.Bounds()), kWidth, kHeight);
 }
 
-// 100,000 features, 1,000,000 vertices, with ten line styles of the sample file.
+// 100,000 features, 1,000,000 vertices, with ten line styles of the sample file, in bands on
+// threads as render-map and the map window draw.
 void BM_MapLargeLayer(benchmark::State& state)
+{
+    const CMapScene scene(LargeLayer());
+    const CMapTransform view = Fitted(scene);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        PaintMapImage(image, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["features"] = static_cast<double>(scene.FeatureCount());
+}
+BENCHMARK(BM_MapLargeLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same on one painter, one thread (as an SVG is drawn).
+void BM_MapLargeLayerOnePainter(benchmark::State& state)
 {
     const CMapScene scene(LargeLayer());
     const CMapTransform view = Fitted(scene);
@@ -95,9 +110,8 @@ void BM_MapLargeLayer(benchmark::State& state)
         PaintMap(painter, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["features"] = static_cast<double>(scene.FeatureCount());
 }
-BENCHMARK(BM_MapLargeLayer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapLargeLayerOnePainter)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The floor: the same polylines, transformed the same way, drawn with one solid pen (the
 // features of the view only, as the index finds them).
@@ -129,7 +143,7 @@ void BM_MapLargeLayerPlainPainter(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_MapLargeLayerPlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapLargeLayerPlainPainter)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MapZoomedToOnePercentPlainPainter(benchmark::State& state)
 {
@@ -141,7 +155,7 @@ void BM_MapZoomedToOnePercentPlainPainter(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_MapZoomedToOnePercentPlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapZoomedToOnePercentPlainPainter)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The whole 10,000 features drawn afresh, for the redraw below.
 void BM_MapTenThousandFeatures(benchmark::State& state)
@@ -151,12 +165,11 @@ void BM_MapTenThousandFeatures(benchmark::State& state)
     const CMapTransform view = Fitted(scene);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        QPainter painter(&image);
-        PaintMap(painter, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
+        PaintMapImage(image, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_MapTenThousandFeatures)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapTenThousandFeatures)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A view ten times closer, showing 1% of the layer: the index leaves the rest out.
 void BM_MapZoomedToOnePercent(benchmark::State& state)
@@ -173,13 +186,12 @@ void BM_MapZoomedToOnePercent(benchmark::State& state)
     for (const auto& [pattern, n] : report.drawn)
         drawn += n;
     for (auto _ : state) {
-        QPainter painter(&image);
-        PaintMap(painter, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
+        PaintMapImage(image, scene, view, SampleFile().LineStyles(), {}, RGB(255, 255, 255));
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["drawn"] = drawn;
 }
-BENCHMARK(BM_MapZoomedToOnePercent)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapZoomedToOnePercent)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A pen document as the map window sees it, without the rest of the editor.
 class CBenchDocument : public CViewDocument {
@@ -222,7 +234,7 @@ void BM_MapRedrawAfterAnEdit(benchmark::State& state)
     }
     state.counters["redrawn%"] = 100 * covered / (double(kWidth) * kHeight);
 }
-BENCHMARK(BM_MapRedrawAfterAnEdit)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapRedrawAfterAnEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 

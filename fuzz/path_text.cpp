@@ -1,6 +1,6 @@
 // Arbitrary text read as a path: the parser must never read outside the text, and what it
-// accepts must be a drawable line (finite points within the limits, at least two different ones)
-// that the renderer follows to its end.
+// accepts must be a drawable line (finite points within the limits, at least two different ones,
+// no longer than the bound on drawing) that the renderer follows to its end.
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || std::abs(p.y) > kPathTextCoordinateLimit)
             std::abort();
     const CPolylinePath path(r.points, r.closed);
+    // A ring's closing segment is the repeated point the parser counted and left out.
+    if (path.Length() > kPathTextMaxLength * (1 + 1e-9))
+        std::abort();
     CLineStyle style;
     style.AddPass(CLinePass{PassCode::Draw, 7, PassCode::Skip, 3, PassCode::TickMark, 0x22, PassCode::PolygonBegin, 1,
                             2, 4, PassCode::PolygonTick, 9, 2, 4});

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Two passes share one cache; the exact-sized copy lets the sanitizer see any over-read.
     style.AddPass(CLinePass(data + 2, data + 2 + passBytes));
     style.AddPass(CLinePass(data + 2 + passBytes / 2, data + 2 + passBytes));
+    // The one reading of every code: flags use only the six bits the table knows.
+    for (const auto& pass : style)
+        if ((pass->GetExtentAndFlags() & 0xC0) != 0)
+            std::abort();
     CRecordingDC dc;
     style.Draw(&dc, 3, 3 + length, 40, RGB(data[1], 0, 0), userWidth);
     if (dc.GetCurrentPenHandle() != BLACK_PEN || dc.GetCurrentBrushHandle() != BLACK_BRUSH

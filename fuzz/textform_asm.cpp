@@ -1,6 +1,7 @@
-// Arbitrary bytes as the text form: the assembler never reads outside the text; what it accepts
-// reads back from its canonical text to the same passes; and the file it writes, loaded (damage
-// and all), comes back from its text as the same file again.
+// Arbitrary bytes as the text form: the assembler never reads outside the text, keeps its
+// messages short and a pasted line style within what the editor holds; what it accepts reads
+// back from its canonical text to the same passes; and the file it writes, loaded (damage and
+// all), comes back from its text as the same file again.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -53,8 +54,14 @@ bool SamePasses(const CPenDocument& a, const CPenDocument& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)ParseTextForm(text, TextFormScope::OneLineStyle);
+    const TextFormParse pasted = ParseTextForm(text, TextFormScope::OneLineStyle);
+    if (pasted.Ok() && (pasted.styles.size() != 1 || pasted.styles.front()->size() > CLineStyle::kMaxPasses))
+        std::abort();
     TextFormParse parsed = ParseTextForm(text);
+    for (const TextFormParse* p : {&pasted, static_cast<const TextFormParse*>(&parsed)})
+        for (const TextFormError& e : p->errors)
+            if (e.message.size() > 200)
+                std::abort();
     if (!parsed.Ok())
         return 0;
     CQuietDocument assembled;

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +12,10 @@
 #include "app/helpwindow.h"
 #include "app/mainframe.h"
 #include "app/resources.h"
+#include "app/singleinstance.h"
 #include "app/vurerdoc.h"
 #include "editor/commandids.h"
+#include "platform/messages.h"
 
 using namespace Cmd;
 
@@ -27,6 +31,8 @@ CLineStylesApp::CLineStylesApp(AppOptions options)
 
 CLineStylesApp::~CLineStylesApp()
 {
+    m_closing = true;
+    AnswerPendingAsClosed();
     if (m_helpWindow)
         delete m_helpWindow.data();
 }
@@ -43,8 +49,14 @@ bool CLineStylesApp::InitInstance(const QStringList& arguments)
     m_template = new CVurErDocTemplate(m_mainFrame.get());
     connect(m_template, &CVurErDocTemplate::recentFileUsed, this, &CLineStylesApp::AddRecentFile);
     connect(m_template, &CVurErDocTemplate::documentsChanged, m_mainFrame.get(), &CMainFrame::RequestUpdateUI);
-    connect(m_mainFrame.get(), &CMainFrame::filesDropped, this, &CLineStylesApp::OpenFiles);
-    m_mainFrame->SetCloseHandler([this] { return CloseAll(); });
+    connect(m_mainFrame.get(), &CMainFrame::filesDropped, this, [this](const QStringList& paths) { OpenFiles(paths); });
+    m_mainFrame->SetCloseHandler([this] {
+        if (!CloseAll())
+            return false;
+        m_closing = true;
+        AnswerPendingAsClosed();
+        return true;
+    });
     m_mainFrame->SetRecentFiles(m_recentFiles.Files());
 
     // Without a file the program starts with no document at all.
@@ -76,10 +88,63 @@ CVurErDoc* CLineStylesApp::OpenDocumentFile(const QString& path)
     return m_template->OpenDocumentFile(path);
 }
 
-void CLineStylesApp::OpenFiles(const QStringList& paths)
+namespace {
+
+// Passes every message on, and tells the first error to whoever waits for the file before the
+// box waits for its OK.
+class CAnsweringSink : public CMessageSink {
+public:
+    CAnsweringSink(CMessageSink& next, std::function<void(const QString&)> onError)
+        : m_next(next), m_onError(std::move(onError))
+    {
+    }
+    void Show(const std::string& text, MessageKind kind) override
+    {
+        if (kind == MessageKind::Error && m_onError)
+            std::exchange(m_onError, nullptr)(QString::fromStdString(text));
+        m_next.Show(text, kind);
+    }
+    Answer Ask(const std::string& text, Buttons buttons) override { return m_next.Ask(text, buttons); }
+    void Beep() override { m_next.Beep(); }
+    bool Answered() const { return !m_onError; }
+
+private:
+    CMessageSink& m_next;
+    std::function<void(const QString&)> m_onError;
+};
+
+} // namespace
+
+void CLineStylesApp::OpenFiles(const QStringList& paths, const OpenAnswer& answer)
 {
-    m_pendingFiles += paths;
-    OpenPendingFiles();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        PendingFile file{paths.at(i), {}};
+        if (answer)
+            file.answer = [answer, index = static_cast<int>(i)](const QString& failure) { answer(index, failure); };
+        m_pendingFiles.push_back(std::move(file));
+    }
+    if (m_closing)
+        AnswerPendingAsClosed();
+    else
+        OpenPendingFiles();
+}
+
+void CLineStylesApp::AcceptHandOvers(CSingleInstance& instance)
+{
+    connect(&instance, &CSingleInstance::filesReceived, this, [this, &instance](const QStringList& files, quint64 request) {
+        if (request == 0)
+            OpenFiles(files);
+        else
+            OpenFiles(files, [&instance, request](int index, const QString& failure) { instance.Answer(request, index, failure); });
+    });
+}
+
+void CLineStylesApp::AnswerPendingAsClosed()
+{
+    std::vector<PendingFile> pending = std::exchange(m_pendingFiles, {});
+    for (const PendingFile& file : pending)
+        if (file.answer)
+            file.answer(QStringLiteral("Velmora closed before it opened \"%1\".").arg(file.path));
 }
 
 // Files handed over or dropped while a message box or dialog is up wait until it has closed,
@@ -87,7 +152,7 @@ void CLineStylesApp::OpenFiles(const QStringList& paths)
 // from inside another.
 void CLineStylesApp::OpenPendingFiles()
 {
-    if (m_pendingFiles.isEmpty() || m_openingFiles)
+    if (m_pendingFiles.empty() || m_openingFiles || m_closing)
         return;
     if (QApplication::activeModalWidget()) {
         if (!m_pendingTimer.isActive())
@@ -95,10 +160,24 @@ void CLineStylesApp::OpenPendingFiles()
         return;
     }
     m_openingFiles = true;
-    while (!m_pendingFiles.isEmpty())
-        OpenDocumentFile(m_pendingFiles.takeFirst());
+    while (!m_pendingFiles.empty() && !m_closing) {
+        PendingFile file = std::move(m_pendingFiles.front());
+        m_pendingFiles.erase(m_pendingFiles.begin());
+        if (!file.answer) {
+            OpenDocumentFile(file.path);
+            continue;
+        }
+        CAnsweringSink sink(GetMessageSink(), file.answer);
+        bool opened = false;
+        {
+            CScopedMessageSink scope(sink);
+            opened = OpenDocumentFile(file.path) != nullptr;
+        }
+        if (!sink.Answered())
+            file.answer(opened ? QString() : QStringLiteral("Velmora could not open \"%1\".").arg(file.path));
+    }
     m_openingFiles = false;
-    if (m_mainFrame) {
+    if (m_mainFrame && !m_closing) {
         m_mainFrame->raise();
         m_mainFrame->activateWindow();
     }

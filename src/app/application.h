@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include "editor/commandtarget.h"
 
 class CMainFrame;
+class CSingleInstance;
 class CVurErDoc;
 class CVurErDocTemplate;
 
@@ -39,9 +41,15 @@ public:
     CVurErDoc* OnFileNew();
     CVurErDoc* OnFileOpen();
     CVurErDoc* OpenDocumentFile(const QString& path);
+    // What became of the index-th file of OpenFiles: failure empty when it opened, else why not
+    // (the message the user was shown, told before the box waits for OK).
+    using OpenAnswer = std::function<void(int index, const QString& failure)>;
     // Files from the hand-over socket or dropped on the window: opened in order, once no modal
-    // window is up and no other open is under way.
-    void OpenFiles(const QStringList& paths);
+    // window is up and no other open is under way. Files still waiting when the program closes
+    // are answered as not opened.
+    void OpenFiles(const QStringList& paths, const OpenAnswer& answer = {});
+    // Files handed over by later starts open here, and each is answered (instance outlives this).
+    void AcceptHandOvers(CSingleInstance& instance);
     void OnAppAbout();
     void OnHelp();
     CHelpWindow* HelpWindow() const { return m_helpWindow; }
@@ -63,7 +71,14 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     CVurErDocTemplate* m_template = nullptr;
     QPointer<CHelpWindow> m_helpWindow;
-    QStringList m_pendingFiles;
+    struct PendingFile {
+        QString path;
+        std::function<void(const QString& failure)> answer;   // may be empty
+    };
+    void AnswerPendingAsClosed();
+
+    std::vector<PendingFile> m_pendingFiles;
+    bool m_closing = false;   // the frame has agreed to close: nothing opens any more
     bool m_openingFiles = false;
     QTimer m_pendingTimer;
 };

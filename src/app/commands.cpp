@@ -20,6 +20,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_FILE_SAVE_AS, "Save &As...", nullptr},
     {ID_FILE_EXPORT_QGIS, "Export to QGIS...", nullptr},
     {ID_FILE_OPEN_MAP_DATA, "Open Map Data...", nullptr},
+    {ID_FILE_PACKAGE_QGIS, "Package for QGIS...", nullptr},
     {ID_APP_EXIT, "E&xit", nullptr},
     {ID_EDIT_CUT, "Cu&t\tCtrl+X", "cut"},
     {ID_EDIT_COPY, "&Copy\tCtrl+C", "copy"},
@@ -34,8 +35,9 @@ constexpr CommandInfo kCommands[] = {
     {ID_NEW_LAYER, "&New Layer", "newlayer"},
     {ID_NEW_DRAW, "&Draw\t-", "draw"},
     {ID_NEW_TICK_MARK, "&Tick Mark\t|", "tickmark"},
-    {ID_NEW_ANGLE_TICK_LEFT, "Angle Tick <\t<", "angleleft"},
-    {ID_NEW_ANGLE_TICK_RIGHT, "Angle Tick >\t>", "angleright"},
+    // Beside each angle tick the key that adds it: the keys are crossed with the names.
+    {ID_NEW_ANGLE_TICK_LEFT, "Angle Tick <\t>", "angleleft"},
+    {ID_NEW_ANGLE_TICK_RIGHT, "Angle Tick >\t<", "angleright"},
     {ID_NEW_POLYGON_BEGIN, "Polygon Begin\t;", "polygonbegin"},
     {ID_NEW_POLYGON_TICK, "Polygon Tick\t:", "polygontick"},
     {ID_NEW_POLYLINE_BEGIN, "Polyline Begin\t,", "polylinebegin"},
@@ -55,6 +57,9 @@ constexpr CommandInfo kCommands[] = {
     {ID_VIEW_LINE_PREVIEW, "&Line Preview", nullptr},
     {ID_FILE_EXPORT_SAMPLE, "&Export Sample...", nullptr},
     {ID_VIEW_HISTORY, "&History", nullptr},
+    {ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++", nullptr},
+    {ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-", nullptr},
+    {ID_VIEW_ZOOM_ACTUAL, "&Actual Size\tCtrl+0", nullptr},
     {ID_VIEW_MAP_ONE_STYLE, "Use this line style for all", nullptr},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr},
     {ID_WINDOW_TILE_HORZ, "&Tile", nullptr},
@@ -115,7 +120,7 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
          {
              {"&File",
               {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, S, ID_FILE_OPEN_MAP_DATA, S,
-               ID_FILE_EXPORT_SAMPLE, ID_FILE_EXPORT_QGIS, S,
+               ID_FILE_EXPORT_SAMPLE, ID_FILE_EXPORT_QGIS, ID_FILE_PACKAGE_QGIS, S,
                MenuItem::kRecentFiles, S, ID_APP_EXIT}},
              {"&Edit",
               {ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S,
@@ -135,9 +140,8 @@ const std::vector<MenuPopup>& MenuResource(int menuId)
               {ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, S,
                ID_CHECK_STRUCTURE, ID_CONVERT_TICKS, S, ID_NEW_LAYER, MenuItem::kNewObject, S, ID_EDIT_PROPERTY}},
              {"&Objects", {ID_NEXT_OBJECT, ID_PREV_OBJECT}},
-             {"&View",
-              {ID_LINE_COLOR, ID_BACKGROUND_COLOR, S, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_LINE_PREVIEW,
-               ID_VIEW_MAP_ONE_STYLE, ID_VIEW_HISTORY}},
+             {"&View", {ID_LINE_COLOR, ID_BACKGROUND_COLOR, S, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, S, ID_VIEW_ZOOM_IN,
+                        ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_ACTUAL, S, ID_VIEW_LINE_PREVIEW, ID_VIEW_MAP_ONE_STYLE, ID_VIEW_HISTORY}},
              {"&Window", {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}},
              {"&Help", {ID_HELP_FINDER, S, ID_APP_ABOUT}},
          }},
@@ -209,6 +213,7 @@ const std::vector<Accelerator>& AcceleratorTable(int tableId)
          {
              // The angle-tick keys are crossed with respect to the menu labels; users know them so.
              {0, None, ',', ID_NEW_POLYLINE_BEGIN},
+             {0, None, '.', ID_NEW_POLYLINE_POINT},
              {0, None, '-', ID_NEW_DRAW},
              {0, None, ':', ID_NEW_POLYGON_TICK},
              {0, None, ';', ID_NEW_POLYGON_BEGIN},
@@ -220,6 +225,12 @@ const std::vector<Accelerator>& AcceleratorTable(int tableId)
              {Qt::Key_Tab, None, 0, ID_NEXT_OBJECT},
              {Qt::Key_Tab, Shift, 0, ID_PREV_OBJECT},
              {Qt::Key_F12, Ctrl | Shift | Alt, 0, ID_EDIT_MODIFY},
+             // Ctrl and + whether the keyboard needs Shift for it or has a key of its own.
+             {Qt::Key_Plus, Ctrl, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Plus, Ctrl | Shift, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Equal, Ctrl, 0, ID_VIEW_ZOOM_IN},
+             {Qt::Key_Minus, Ctrl, 0, ID_VIEW_ZOOM_OUT},
+             {Qt::Key_0, Ctrl, 0, ID_VIEW_ZOOM_ACTUAL},
          }},
     };
     static const std::vector<Accelerator> none;

@@ -62,14 +62,21 @@ int main(int argc, char** argv)
     const QStringList files = parser.positionalArguments();
 
     CSingleInstance instance;
-    if (!files.isEmpty() && instance.HandOff(files))
-        return 0;
+    if (!files.isEmpty()) {
+        // Handed over: this start ends with the running copy's answer, as a start of its own
+        // would end when a file does not open.
+        if (const auto failures = instance.HandOff(files)) {
+            for (const QString& failure : *failures)
+                std::fprintf(stderr, "velmora: %s\n", failure.toLocal8Bit().constData());
+            return failures->isEmpty() ? 0 : 1;
+        }
+    }
     instance.Listen();
 
     CMessageBoxSink sink;
     CScopedMessageSink scopedSink(sink);
     CLineStylesApp app(AppOptions{CLineStylesApp::DefaultSettingsPath(), true});
-    QObject::connect(&instance, &CSingleInstance::filesReceived, &app, &CLineStylesApp::OpenFiles);
+    app.AcceptHandOvers(instance);
     if (!app.InitInstance(files))
         return 1;
     return QApplication::exec();

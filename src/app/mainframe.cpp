@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QFileInfo>
 #include <QIcon>
@@ -37,6 +36,7 @@
 #include "penfile/renderer.h"
 #include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "editor/commandids.h"
 #include "editor/history.h"
@@ -52,6 +52,7 @@ namespace {
 constexpr int kMessagePaneWidth = 300;
 constexpr int kCursorPaneWidth = 50;
 constexpr int kObjectPaneWidth = 150;
+constexpr int kZoomPaneWidth = 45;
 constexpr int kWindowListSize = 9;
 
 QString Text(int id) { return QString::fromStdString(LoadString(id)); }
@@ -200,6 +201,10 @@ void CMainFrame::CreateStatusBar()
     bar->addWidget(m_messagePane, 0);
     bar->addWidget(m_cursorPane, 0);
     bar->addWidget(m_objectPane, 1);
+    m_zoomPane = MakePane(bar, kZoomPaneWidth);
+    m_zoomPane->setAlignment(Qt::AlignCenter);
+    m_zoomPane->setToolTip(tr("Zoom of the design window"));
+    bar->addPermanentWidget(m_zoomPane, 0);
 }
 
 void CMainFrame::CreateHistoryDock()
@@ -306,6 +311,7 @@ void CMainFrame::AddChildFrame(CLineFrame* frame)
     connect(frame, &CLineFrame::frameTitleChanged, this, &CMainFrame::UpdateTitle);
     if (CView* view = frame->GetActiveView()) {
         connect(view, &CView::commandStateChanged, this, &CMainFrame::RequestUpdateUI);
+        connect(view, &CView::statusMessage, this, &CMainFrame::ShowStatusMessage);
         if (CViewDocument* doc = view->GetDocument())
             connect(doc, &CViewDocument::modifiedChanged, this, &CMainFrame::RequestUpdateUI, Qt::UniqueConnection);
     }
@@ -453,6 +459,9 @@ void CMainFrame::UpdatePanes()
     m_cursorPane->setEnabled(cursor.has_value());
     m_objectPane->setText(object.value_or(QString()));
     m_objectPane->setEnabled(object.has_value());
+    const auto zoom = view ? view->PaneText(ID_INDICATOR_ZOOM) : std::nullopt;
+    m_zoomPane->setText(zoom.value_or(QString()));
+    m_zoomPane->setVisible(zoom.has_value());
 }
 
 QString CMainFrame::PaneText(int paneId) const
@@ -461,6 +470,7 @@ QString CMainFrame::PaneText(int paneId) const
     case 0: return m_messagePane->text();
     case ID_INDICATOR_CURSOR: return m_cursorPane->text();
     case ID_INDICATOR_OBJECT: return m_objectPane->text();
+    case ID_INDICATOR_ZOOM: return m_zoomPane->text();
     default: return {};
     }
 }
@@ -557,6 +567,23 @@ bool CMainFrame::TranslateWindowKey(QKeyEvent* event)
     return false;
 }
 
+bool CMainFrame::ReturnFromDock(QWidget* widget, const QKeyEvent& event)
+{
+    // Esc or F6 in a dock gives the keys back to the active window.
+    const bool key = (event.key() == Qt::Key_Escape || event.key() == Qt::Key_F6)
+        && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!key)
+        return false;
+    bool inDock = false;
+    for (const QWidget* w = widget; w != nullptr && !inDock; w = w->parentWidget())
+        inDock = qobject_cast<const QDockWidget*>(w) != nullptr;
+    CView* view = ActiveView();
+    if (!inDock || !view)
+        return false;
+    view->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 bool CMainFrame::TranslateKey(QKeyEvent* event)
 {
     if (TranslateWindowKey(event))
@@ -568,8 +595,18 @@ bool CMainFrame::TranslateKey(QKeyEvent* event)
     if (!command)
         return false;
     UpdateCommandUI();
-    Command(command);
+    if (!Command(command)) {
+        // A key whose edit cannot happen now says why, when there is something to say.
+        if (const CCommandTarget* target = TargetFor(command))
+            if (const std::string why = target->RefusalText(command); !why.empty())
+                ShowStatusMessage(QString::fromStdString(why));
+    }
     return true;
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text)
+{
+    m_messagePane->setText(text);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -577,6 +614,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && ReturnFromDock(widget, *key))
+            return true;
         if (widget->window() == this && !qobject_cast<QMenuBar*>(widget) && !IsDockControlKey(widget, *key)
             && TranslateKey(key))
             return true;
@@ -685,9 +724,12 @@ bool CMainFrame::ExportSample(const ExportSampleRequest& request)
     }
     if (!bytes)
         return fail(tr("the picture could not be made"));
-    // Whole or not at all: an older file stays as it was when anything fails.
-    QSaveFile out(request.path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-        return fail(out.errorString());
+    // The pen file itself is not a picture to replace, whatever its name.
+    if (!doc->GetPathName().isEmpty() && IsSameFile(path, doc->GetPathName().toStdString()))
+        return fail(tr("it is the pen file itself"));
+    // As every save: whole or not at all, only over a regular file, keeping its owner and rights.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->constData());
+    if (const auto failure = ReplaceFile(path, std::span(data, static_cast<std::size_t>(bytes->size()))))
+        return fail(QString::fromStdString(*failure));
     return true;
 }

@@ -60,6 +60,8 @@ public:
     QUndoView* HistoryView() const { return m_historyView; }
     // The text of a status pane (0 = message pane); empty when the pane is blank.
     QString PaneText(int paneId) const;
+    // Says in the message pane what was refused and why, until the next prompt.
+    void ShowStatusMessage(const QString& text);
 
     void SetRecentFiles(const QStringList& files);
 
@@ -112,6 +114,7 @@ private:
     CCommandTarget* TargetFor(int id) const;
     bool TranslateKey(QKeyEvent* event);
     bool TranslateWindowKey(QKeyEvent* event);
+    bool ReturnFromDock(QWidget* widget, const QKeyEvent& event);
 
     CCommandTarget* m_application;
     QMdiArea* m_mdiArea;
@@ -122,6 +125,7 @@ private:
     QLabel* m_messagePane = nullptr;
     QLabel* m_cursorPane = nullptr;
     QLabel* m_objectPane = nullptr;
+    QLabel* m_zoomPane = nullptr;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_menus;
     int m_menuId = 0;

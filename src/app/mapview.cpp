@@ -14,12 +14,13 @@
 #include <QWheelEvent>
 
 #include "app/doctemplate.h"
+#include "app/packageqgis.h"
 #include "app/vurerdoc.h"
 #include "editor/commandids.h"
 #include "editor/lineframe.h"
 #include "editor/viewdocument.h"
 #include "platform/messages.h"
-#include "platform/painterdc.h"
+#include "mapdata/mappainter.h"
 
 using namespace Cmd;
 
@@ -206,28 +207,16 @@ void CMapView::RedrawNow()
     if (m_dirty.isEmpty())
         return;
     const CViewDocument* doc = GetDocument();
+    static const CPenDocument::LineStyleTable kNoStyles;
+    const auto& styles = doc ? doc->LineStyles() : kNoStyles;
     if (m_dirty == QRegion(m_cache.rect())) {
-        QPainter painter(&m_cache);
-        painter.fillRect(m_cache.rect(), ToQColor(m_background));
-        if (doc) {
-            CPainterDC dc(painter);
-            dc.SetLineBatching(true);
-            m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
-        }
+        PaintMapImage(m_cache, m_scene, m_view, styles, m_settings, m_background);
     } else {
         // A painter clipped to a region of many pieces is slow; the features that meet the region
         // are drawn whole on a scratch picture instead, and only the region is copied over.
         if (m_scratch.size() != m_cache.size())
             m_scratch = QImage(m_cache.size(), QImage::Format_RGB32);
-        {
-            QPainter painter(&m_scratch);
-            painter.fillRect(m_dirty.boundingRect(), ToQColor(m_background));
-            if (doc) {
-                CPainterDC dc(painter);
-                dc.SetLineBatching(true);
-                m_scene.DrawIn(&dc, m_view, doc->LineStyles(), m_settings, m_dirty);
-            }
-        }
+        PaintMapImage(m_scratch, m_scene, m_view, styles, m_settings, m_background, &m_dirty);
         QPainter painter(&m_cache);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : m_dirty)
@@ -366,6 +355,7 @@ std::optional<bool> CMapView::CommandState(int id) const
     case ID_LINE_COLOR:
     case ID_FILE_EXPORT_SAMPLE: return false;
     case ID_VIEW_MAP_ONE_STYLE: return m_settings.patternForAll.has_value();
+    case ID_FILE_PACKAGE_QGIS: return true;
     default: return std::nullopt;
     }
 }
@@ -387,6 +377,7 @@ void CMapView::OnCommand(int id)
         break;
     }
     case ID_VIEW_MAP_ONE_STYLE: SetPatternForAll(std::nullopt); break;
+    case ID_FILE_PACKAGE_QGIS: OnPackageForQgis(*this); break;
     default: break;
     }
 }

@@ -20,6 +20,7 @@
 #include "penfile/clipboardforms.h"
 #include "penfile/textform.h"
 #include "platform/archive.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -133,7 +134,9 @@ std::unique_ptr<CLineStyle> LineStyleFromClipboard()
     const auto text = TextFromClipboard();
     if (!text)
         return nullptr;
-    TextFormParse parsed = ParseTextForm(text->toStdString(), TextFormScope::OneLineStyle);
+    // More than the parser takes is not converted whole: it refuses the cut text as too long.
+    TextFormParse parsed = ParseTextForm(text->left(static_cast<qsizetype>(kMaxTextFormBytes) + 1).toStdString(),
+                                         TextFormScope::OneLineStyle);
     if (!parsed.Ok()) {
         const TextFormError& e = parsed.errors.front();
         const std::string where = "line " + std::to_string(e.line) + ", column " + std::to_string(e.column);
@@ -316,7 +319,7 @@ void CVurErView::OnExportQgis()
         = m_exportAsk ? m_exportAsk(defaults, selection) : CExportQgisDlg::Ask(defaults, selection, window());
     if (!request || request->path.isEmpty())
         return;
-    if (!doc->GetPathName().isEmpty() && QFileInfo(request->path).canonicalFilePath() == pen.canonicalFilePath()) {
+    if (!doc->GetPathName().isEmpty() && IsSameFile(request->path.toStdString(), pen.filePath().toStdString())) {
         ShowMessage(tr("%1 is the pen file itself; choose another name for the style file.")
                         .arg(QDir::toNativeSeparators(request->path))
                         .toStdString(),

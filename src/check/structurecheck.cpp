@@ -31,32 +31,30 @@ std::uint8_t NibbleMax(std::uint8_t a, std::uint8_t b)
 // A user width (code 9) never counts as a duplicate.
 std::optional<SettingGroup> DuplicateGroup(const CDrawToolsObject& d, int p, std::uint8_t code)
 {
-    switch (code) {
-    case PassCode::PenWidthOwn:
-    case PassCode::PenWidthUserPlus:
+    if (code == PassCode::PenWidthUser)
+        return std::nullopt;
+    switch (CodeInfo(code).slot) {
+    case SettingSlot::Width:
         if (p != d.GetWidthPos())
             return SettingGroup::PenWidth;
         break;
-    case PassCode::LimitWidthMin:
+    case SettingSlot::MinLimit:
         if (p != d.GetMinLimitPos())
             return SettingGroup::PenWidth;
         break;
-    case PassCode::LimitWidthMax:
+    case SettingSlot::MaxLimit:
         if (p != d.GetMaxLimitPos())
             return SettingGroup::PenWidth;
         break;
-    case PassCode::PenColorOwn:
-    case PassCode::PenColorUser:
+    case SettingSlot::PenColor:
         if (p != d.GetPenColorPos())
             return SettingGroup::PenColor;
         break;
-    case PassCode::BrushColorOwn:
-    case PassCode::BrushColorUser:
-    case PassCode::BrushTransparent:
+    case SettingSlot::Brush:
         if (p != d.GetBrushPos())
             return SettingGroup::Brush;
         break;
-    default: break;
+    case SettingSlot::None: break;
     }
     return std::nullopt;
 }

@@ -1,14 +1,16 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
-
-#include <QFile>
-#include <QFileInfo>
+#include <vector>
 
 #include "cli/cliutil.h"
 #include "cli/command.h"
 #include "penfile/pendocument.h"
 #include "penfile/textform.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -16,9 +18,10 @@ constexpr const char* kUsage =
     "usage: velmora-cli asm TEXT -o OUT\n"
     "\n"
     "Reads the text form of a pen file (as velmora-cli disasm prints it; TEXT may be - for\n"
-    "standard input) and writes the pen file OUT as the editor saves it. OUT is replaced whole\n"
-    "or not at all. Errors name their place as TEXT:LINE:COLUMN: message, one per line on\n"
-    "standard error; with any error nothing is written.\n"
+    "standard input; at most 8 MiB) and writes the pen file OUT as the editor saves it. OUT is\n"
+    "replaced whole or not at all, and may not be TEXT. Errors name their place as\n"
+    "TEXT:LINE:COLUMN: message, one per line on standard error; with any error nothing is\n"
+    "written.\n"
     "\n"
     "  -o, --output OUT   the pen file to write\n"
     "\n"
@@ -26,46 +29,39 @@ constexpr const char* kUsage =
     "writable, bad usage).";
 
 constexpr const char* kCommand = "asm";
-// Far more than the text of the largest pen file; a bigger input is not a text form.
-constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
 
-std::optional<std::string> ReadStandardInput()
+std::string TooLarge() { return "larger than " + std::to_string(kMaxTextFormBytes) + " bytes, too large for a text form"; }
+
+// Standard input is read the way a file is: never more than one byte beyond the limit.
+std::optional<std::string> ReadStandardInput(std::string& reason)
 {
     std::string text;
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    while ((n = std::fread(buffer, 1, std::min(sizeof buffer, kMaxTextFormBytes + 1 - text.size()), stdin)) > 0) {
         text.append(buffer, n);
-        if (text.size() > static_cast<std::size_t>(kMaxTextBytes))
+        if (text.size() > kMaxTextFormBytes) {
+            reason = TooLarge();
             return std::nullopt;
+        }
     }
-    if (std::ferror(stdin))
+    if (std::ferror(stdin)) {
+        reason = std::strerror(errno);
         return std::nullopt;
+    }
     return text;
 }
 
+// Only a regular file, looked at without opening anything else: a pipe or a device named by
+// mistake would block or never end.
 std::optional<std::string> ReadTextFile(const std::string& path, std::string& reason)
 {
-    const QString name = QString::fromStdString(path);
-    if (QFileInfo(name).isDir()) {
-        reason = "is a directory";
+    std::vector<std::uint8_t> bytes;
+    if (const auto failure = ReadRegularFile(path, kMaxTextFormBytes, bytes, TooLarge())) {
+        reason = *failure;
         return std::nullopt;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    const QByteArray data = file.read(kMaxTextBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    if (data.size() > kMaxTextBytes) {
-        reason = "too large for a text form";
-        return std::nullopt;
-    }
-    return data.toStdString();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 int RunAsm(const std::vector<std::string>& args)
@@ -79,10 +75,13 @@ int RunAsm(const std::vector<std::string>& args)
     const std::string& input = parsed->positional[0];
     const bool fromStdin = input == "-";
     std::optional<std::string> text;
+    if (!fromStdin && OutputIsAnInput(kCommand, *out, {input}))
+        return kExitError;
     if (fromStdin) {
-        text = ReadStandardInput();
+        std::string reason;
+        text = ReadStandardInput(reason);
         if (!text)
-            return CliFailure(kCommand, "cannot read standard input");
+            return CliFailure(kCommand, "cannot read standard input: " + reason);
     } else {
         std::string reason;
         text = ReadTextFile(input, reason);

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "penfile/pendocument.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 
 namespace {
@@ -98,6 +99,28 @@ int CliFailure(std::string_view command, std::string_view problem)
     return kExitError;
 }
 
+bool TakeRepeatedOption(std::vector<std::string>& args, std::string_view name, std::vector<std::string>& values,
+                        std::string& error)
+{
+    const std::string prefix = std::string(name) + "=";
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                error = "option " + std::string(name) + " needs a value";
+                return false;
+            }
+            values.push_back(args[++i]);
+        } else if (args[i].rfind(prefix, 0) == 0) {
+            values.push_back(args[i].substr(prefix.size()));
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args.swap(rest);
+    return true;
+}
+
 std::optional<long> ParseCliInt(std::string_view text, long min, long max)
 {
     long value = 0;
@@ -185,6 +208,18 @@ CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc)
     for (const std::string& message : result.messages)
         PrintLine(message);
     return result;
+}
+
+bool OutputIsAnInput(std::string_view command, const std::string& output, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs) {
+        if (IsSameFile(output, input)) {
+            CliFailure(command, "the output \"" + output + "\" is the same file as the input \"" + input
+                                    + "\"; nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WriteCliOutput(const std::string& path, std::span<const std::uint8_t> bytes)

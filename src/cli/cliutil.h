@@ -66,6 +66,11 @@ struct CliSyntax {
 // (the command then exits with kExitError).
 std::optional<CliArgs> ParseCliCommand(const std::vector<std::string>& args, const CliSyntax& syntax);
 
+// Every "NAME VALUE" and "NAME=VALUE" of an option that may repeat, in order, taken out of args
+// (the shared parser keeps one value per option). False, with error set, for a missing value.
+bool TakeRepeatedOption(std::vector<std::string>& args, std::string_view name, std::vector<std::string>& values,
+                        std::string& error);
+
 // A whole decimal number in [min, max], nothing else.
 std::optional<long> ParseCliInt(std::string_view text, long min, long max);
 // A colour written #RRGGBB.
@@ -93,6 +98,11 @@ struct CliLoadResult {
 // Loads path into doc as the editor opens a file. Every message also goes to standard error,
 // one per line.
 CliLoadResult LoadPenFileForCli(const std::string& path, CPenDocument& doc);
+
+// Every command that writes asks this first: an output that is the same file as one of its
+// inputs (by device and inode, so through links and bind mounts too) would replace what it
+// reads. Then prints "velmora-cli COMMAND: ..." naming both and answers true.
+bool OutputIsAnInput(std::string_view command, const std::string& output, const std::vector<std::string>& inputs);
 
 // Writes the bytes to path through a temporary file and a rename; on failure prints the reason
 // to standard error and answers false (the old file, if any, is left as it was).

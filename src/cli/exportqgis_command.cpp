@@ -1,7 +1,5 @@
 #include <cstdio>
 
-#include <QFileInfo>
-
 #include "cli/cliutil.h"
 #include "cli/command.h"
 #include "export/qgisexport.h"
@@ -68,9 +66,8 @@ int RunExportQgis(const std::vector<std::string>& args)
         return CliUsageError(kCommand, error, kUsage);
 
     // A slip of the keyboard must not replace the pen file by its export.
-    const QFileInfo inInfo(QString::fromStdString(in));
-    if (inInfo.exists() && inInfo.canonicalFilePath() == QFileInfo(QString::fromStdString(*out)).canonicalFilePath())
-        return CliFailure(kCommand, "STYLE.xml is the pen file itself: " + *out);
+    if (OutputIsAnInput(kCommand, *out, {in}))
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(in, doc);
     if (load.status == CliLoadResult::Failed)

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
-
-#include <QFile>
 #include <QFileInfo>
 
 #include "cli/cliutil.h"
@@ -14,6 +17,7 @@
 #include "penfile/renderer.h"
 #include "penfile/sampleexport.h"
 #include "penfile/samplepainter.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -43,7 +47,10 @@ constexpr const char* kUsage =
     "                                 corners, arc, tight curve, ring, short segments, a loop\n"
     "                       FILE      a polyline: one x,y pair per line, or a WKT LINESTRING, in\n"
     "                                 pixels at scale 1 (-8192..8192); a last point repeating the\n"
-    "                                 first closes a ring. Without --size the picture holds it.\n"
+    "                                 first closes a ring. Without --size the picture holds it\n"
+    "                                 whole, moved in where it runs below 0. At most 1048576\n"
+    "                                 pixels long, and every pass walks it: the passes times the\n"
+    "                                 length are at most 16711680.\n"
     "\n"
     "Exit status: 0 written, 1 written but IN had damaged line styles (messages on standard\n"
     "error, drawn as loading left them), 2 nothing written (IN unreadable, no such line style,\n"
@@ -56,7 +63,7 @@ constexpr long kMinWidth = 1;
 constexpr long kMaxWidth = 7;
 constexpr long kMaxScale = kMaxRenderScale;
 // A path file is a list of points, never more than this.
-constexpr qint64 kMaxPathFileBytes = 4 << 20;
+constexpr std::size_t kMaxPathFileBytes = 4 << 20;
 // The picture around a shape when no --size is given, at scale 1.
 const QSize kShapeSize(400, 120);
 
@@ -178,39 +185,82 @@ std::optional<RenderRequest> ParseRequest(const std::vector<std::string>& args, 
 struct PathLines {
     std::vector<GalleryLine> lines;
     QSize size;
+    bool fromFile = false;
 };
+
+// What drawing a line style along a path from a file may cost: every pass walks the whole
+// path, so the passes times the length are bounded (eight times a full strip of 255 passes
+// across the largest picture).
+constexpr double kMaxDrawnLength = 8.0 * 255 * kMaxSide;
+
+double PathLength(const GalleryLine& line)
+{
+    return CPolylinePath(line.points, line.closed).Length();
+}
+
+// The picture around a path's points along one axis when no --size is given: from 0 as far as
+// the points reach, and out past 0 when they lie beyond it, with a margin beyond the points;
+// shift is what moves the points into it. Empty when even the points alone do not fit.
+struct AxisFit {
+    int extent = 0;
+    double shift = 0;
+};
+
+std::optional<AxisFit> FitAxis(double low, double high)
+{
+    if (low >= 0)
+        return AxisFit{static_cast<int>(std::min<double>(std::ceil(std::max(1.0, high + kShapeMargin)), kMaxSide)), 0};
+    // Negative coordinates move the whole path in: nothing of it may fall outside.
+    const double span = high - low;
+    if (span > kMaxSide)
+        return std::nullopt;
+    const double extent = std::ceil(span + 2 * kShapeMargin);
+    if (extent <= kMaxSide)
+        return AxisFit{static_cast<int>(extent), kShapeMargin - low};
+    // Only just fits: what is left of the margin goes to both sides.
+    return AxisFit{kMaxSide, (kMaxSide - span) / 2 - low};
+}
 
 std::optional<PathLines> ReadPathFile(const std::string& file, QSize requested, std::string& error)
 {
-    const QString name = QString::fromStdString(file);
-    const QFileInfo info(name);
-    if (!info.isFile()) {
-        error = file + ": " + (info.exists() ? "not a regular file" : "no such file");
+    std::vector<std::uint8_t> bytes;
+    if (const auto failure = ReadRegularFile(file, kMaxPathFileBytes, bytes, "larger than 4 MiB, too large for a path")) {
+        const std::string reason = *failure == std::strerror(ENOENT) ? "no such file"
+                                   : *failure == std::strerror(EISDIR) ? "not a regular file"
+                                                                       : *failure;
+        error = file + ": " + reason;
         return std::nullopt;
     }
-    QFile in(name);
-    if (info.size() > kMaxPathFileBytes || !in.open(QIODevice::ReadOnly)) {
-        error = file + ": " + (info.size() > kMaxPathFileBytes ? std::string("larger than 4 MiB, too large for a path")
-                                                               : "cannot read: " + in.errorString().toStdString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = in.read(kMaxPathFileBytes + 1);
-    const PathTextResult parsed = ParsePathText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    PathTextResult parsed =
+        ParsePathText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!parsed.Ok()) {
         error = file + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error;
         return std::nullopt;
     }
     QSize size = requested;
     if (size.isEmpty()) {
-        double right = 1, bottom = 1;
+        double left = parsed.points.front().x, right = left, top = parsed.points.front().y, bottom = top;
         for (const PathPoint& p : parsed.points) {
-            right = std::max(right, p.x + kShapeMargin);
-            bottom = std::max(bottom, p.y + kShapeMargin);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
         }
-        size = QSize(static_cast<int>(std::min<double>(std::ceil(right), kMaxSide)),
-                     static_cast<int>(std::min<double>(std::ceil(bottom), kMaxSide)));
+        const auto x = FitAxis(left, right);
+        const auto y = FitAxis(top, bottom);
+        if (!x || !y) {
+            error = file + ": the path spans " + std::to_string(static_cast<long>(std::ceil(right - std::min(left, 0.0))))
+                + "x" + std::to_string(static_cast<long>(std::ceil(bottom - std::min(top, 0.0))))
+                + " pixels, more than 8192 a side";
+            return std::nullopt;
+        }
+        for (PathPoint& p : parsed.points) {
+            p.x += x->shift;
+            p.y += y->shift;
+        }
+        size = QSize(x->extent, y->extent);
     }
-    return PathLines{{GalleryLine{LineShape::Straight, parsed.points, parsed.closed}}, size};
+    return PathLines{{GalleryLine{LineShape::Straight, parsed.points, parsed.closed}}, size, true};
 }
 
 std::optional<PathLines> PathLinesFor(const RenderRequest& r, std::string& error)
@@ -251,6 +301,11 @@ int RunRender(const std::vector<std::string>& args)
         if (!path)
             return CliFailure(kCommand, error);
     }
+    std::vector<std::string> inputs{request->in};
+    if (path && path->fromFile)
+        inputs.push_back(*request->path);
+    if (OutputIsAnInput(kCommand, request->out, inputs))
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(request->in, doc);
     if (load.status == CliLoadResult::Failed)
@@ -276,6 +331,16 @@ int RunRender(const std::vector<std::string>& args)
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, NoSuchLineStyle(*request->style, request->in, doc.LineStyleCount()));
         const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
+        if (path && path->fromFile) {
+            const double drawn = PathLength(path->lines.front()) * std::max(1, style.NonEmptyPassCount());
+            if (drawn > kMaxDrawnLength)
+                return CliFailure(kCommand, "line style " + std::to_string(*request->style) + " has "
+                                                + std::to_string(style.NonEmptyPassCount()) + " passes: drawn along "
+                                                + *request->path + " that is "
+                                                + std::to_string(static_cast<long long>(drawn))
+                                                + " pixels of line, more than "
+                                                + std::to_string(static_cast<long long>(kMaxDrawnLength)));
+        }
         picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size) : EncodeSampleStrip(style, wanted);
     } else {
         picture = EncodePenList(doc.LineStyles(), wanted);

@@ -230,6 +230,8 @@ int RunRenderMap(const std::vector<std::string>& args)
     const auto request = ParseRequest(args);
     if (!request)
         return kExitError;
+    if (OutputIsAnInput(kCommand, request->out, {request->pens, request->data}))
+        return kExitError;
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(request->pens, doc);
     if (load.status == CliLoadResult::Failed)

@@ -95,17 +95,13 @@ int CDrawToolsObject::GetEndPosition() const { return m_pos < 0 ? m_prev->GetEnd
 void CDrawToolsObject::AddSetting(int p)
 {
     const std::uint8_t code = m_layer->ByteAt(p);
-    switch (code) {
-    case PassCode::PenWidthOwn:
-    case PassCode::PenWidthUserPlus:
-    case PassCode::PenWidthUser: m_widthPos = p; break;
-    case PassCode::PenColorOwn:
-    case PassCode::PenColorUser: m_penColorPos = p; break;
-    case PassCode::BrushColorOwn:
-    case PassCode::BrushColorUser:
-    case PassCode::BrushTransparent: m_brushPos = p; break;
-    case PassCode::LimitWidthMin: m_minLimitPos = p; break;
-    default: m_maxLimitPos = p; break;
+    switch (CodeInfo(code).slot) {
+    case SettingSlot::Width: m_widthPos = p; break;
+    case SettingSlot::PenColor: m_penColorPos = p; break;
+    case SettingSlot::Brush: m_brushPos = p; break;
+    case SettingSlot::MinLimit: m_minLimitPos = p; break;
+    case SettingSlot::MaxLimit:
+    case SettingSlot::None: m_maxLimitPos = p; break;
     }
     m_byteCount += CodeSize(code);
 }

@@ -65,13 +65,10 @@ void CLayer::Decode()
                 }
             }
         }
-        int extent[2];
-        last->GetExtent(extent);
-        m_top = std::max(m_top, extent[0] + 1);
-        m_bottom = std::max(m_bottom, 1 - extent[1]);
     });
-    m_top = std::min(m_top, kMaxRows);
-    m_bottom = std::min(m_bottom, kMaxRows);
+    m_top = m_ownTop;
+    m_bottom = m_ownBottom;
+    NeededRows(m_top, m_bottom);
     if (m_canvas.ShowsLayers()) {
         for (CDesignObject* o = m_next; o != this; o = o->m_next)
             o->RebuildShape();
@@ -79,6 +76,37 @@ void CLayer::Decode()
     } else {
         m_selection = this;   // a layer nobody sees needs no selection rectangle or status text
     }
+}
+
+void CLayer::NeededRows(int& top, int& bottom) const
+{
+    for (const CDesignObject* o = m_next; o != this; o = o->m_next) {
+        int extent[2];
+        o->GetExtent(extent);
+        top = std::max(top, extent[0] + 1);
+        bottom = std::max(bottom, 1 - extent[1]);
+    }
+    top = std::min(top, kMaxRows);
+    bottom = std::min(bottom, kMaxRows);
+}
+
+bool CLayer::FitRows()
+{
+    int top = m_ownTop;
+    int bottom = m_ownBottom;
+    NeededRows(top, bottom);
+    if (top == m_top && bottom == m_bottom)
+        return false;
+    const int topDelta = top - m_top;
+    const int bottomDelta = bottom - m_bottom;
+    m_top = top;
+    if (topDelta != 0)
+        m_canvas.ItemHeightChanged(*this, true, topDelta);
+    m_bottom = bottom;
+    if (bottomDelta != 0)
+        m_canvas.ItemHeightChanged(*this, false, bottomDelta);
+    Select(m_selection);
+    return true;
 }
 
 int CLayer::GetKind() const { return DesignKind::Layer; }
@@ -134,6 +162,13 @@ bool CLayer::CanGrowBy(int n) const
     return m_bytes.size() + static_cast<std::size_t>(n + reserve) <= m_byteLimit;
 }
 
+int CLayer::BytesLeft() const
+{
+    const std::uint8_t code = m_endMarker != nullptr ? m_endMarker->GetCode() : 0;
+    const int reserve = code == PassCode::DrawToEnd || code == PassCode::SkipToEnd ? 1 : 0;
+    return std::max(0, static_cast<int>(m_byteLimit) - static_cast<int>(m_bytes.size()) - reserve);
+}
+
 int CLayer::InsertedByteCount(int code)
 {
     return ::InsertedByteCount(code);
@@ -187,19 +222,23 @@ void CLayer::Forget(CDesignObject* object)
         m_endMarker = nullptr;
 }
 
-bool CLayer::ChangeRows(int& rows, int delta, bool atTop)
+bool CLayer::ChangeRows(int& own, int delta, bool atTop)
 {
-    const int n = rows + delta;
+    const int n = (atTop ? m_top : m_bottom) + delta;
     if (n < kMinRows || n > kMaxRows)
         return false;
-    rows = n;
-    m_selRect = GetBounds(0);
-    m_canvas.ItemHeightChanged(*this, atTop, delta);
+    // Rows an object reaches into stay shown: a step that would hide them changes nothing.
+    const int kept = own;
+    own = n;
+    if (!FitRows()) {
+        own = kept;
+        return false;
+    }
     return true;
 }
 
-bool CLayer::ChangeTop(int delta) { return ChangeRows(m_top, delta, true); }
-bool CLayer::ChangeBottom(int delta) { return ChangeRows(m_bottom, delta, false); }
+bool CLayer::ChangeTop(int delta) { return ChangeRows(m_ownTop, delta, true); }
+bool CLayer::ChangeBottom(int delta) { return ChangeRows(m_ownBottom, delta, false); }
 
 int CLayer::ResizeBy(int delta, bool)
 {
@@ -247,6 +286,14 @@ void CLayer::Select(CDesignObject* object)
 {
     m_selection = object;
     m_selRect = object->GetBounds(object == this ? 0 : object->GetX());
+    // An object is shown only where the layer reaches, and so is the frame around it.
+    if (object != this) {
+        const RECT row = GetBounds(0);
+        const RECT shown{std::max(m_selRect.left, row.left), std::max(m_selRect.top, row.top),
+                         std::min(m_selRect.right, row.right), std::min(m_selRect.bottom, row.bottom)};
+        if (!shown.IsEmpty())
+            m_selRect = shown;
+    }
     m_statusText = StatusTextOf(*object);
 }
 
@@ -292,7 +339,7 @@ void CLayer::Changed()
 
 void CLayer::FinishEdit(const RECT& dirty)
 {
-    m_canvas.InvalidateLayerRect(*this, dirty);
+    m_canvas.InvalidateLayerRect(*this, FitRows() ? RowRect() : dirty);
     m_canvas.UpdateHorizontalExtent();
     if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
         m_endMarker->UpdateTailLength();
@@ -309,7 +356,7 @@ void CLayer::Reload(bool freshRows)
     }
     DeleteObjects();
     if (freshRows)
-        m_top = m_bottom = kMinRows;
+        m_ownTop = m_ownBottom = kMinRows;
     Decode();
     CDesignObject* o = m_next;
     for (int i = 0; i < selected && o != this; ++i)
@@ -386,18 +433,9 @@ void CLayer::ApplyLayerProperties(int selIndex, int length, int top, int bottom)
             }
         }
     }
-    top = std::clamp(top, kMinRows, kMaxRows);
-    bottom = std::clamp(bottom, kMinRows, kMaxRows);
-    if (top != m_top || bottom != m_bottom) {
-        const int topDelta = top - m_top;
-        m_top = top;
-        m_selRect = GetBounds(0);
-        m_canvas.ItemHeightChanged(*this, true, topDelta);
-        const int bottomDelta = bottom - m_bottom;
-        m_bottom = bottom;
-        m_selRect = GetBounds(0);
-        m_canvas.ItemHeightChanged(*this, false, bottomDelta);
-    }
+    m_ownTop = std::clamp(top, kMinRows, kMaxRows);
+    m_ownBottom = std::clamp(bottom, kMinRows, kMaxRows);
+    FitRows();
     const int delta = length - GetLength();
     if (delta != 0)
         ResizeBy(delta);

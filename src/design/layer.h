@@ -106,6 +106,10 @@ public:
     // Whether New Object may add an object of kind after the selection: the group and
     // end-marker rules, and room in the pass for all the insert would add.
     bool CanInsert(int kind) const;
+    // The group and end-marker rules of CanInsert alone, without the room in the pass.
+    bool InsertAllowed(int kind) const;
+    // Bytes the pass has left for a growing edit (the end marker's tail byte kept).
+    int BytesLeft() const;
     // Adds an object of code (a Begin with its first point, spaced from a mark before it) after
     // the selection and selects it. Null, with nothing changed, when CanInsert says no.
     CDesignObject* InsertObject(int code);
@@ -159,7 +163,13 @@ private:
     void DeleteObjects();
     // The whole row of the layer, to the right end of any extent.
     RECT RowRect() const;
-    bool ChangeRows(int& rows, int delta, bool atTop);
+    // own: the rows asked for at that edge; refused when nothing shown would change.
+    bool ChangeRows(int& own, int delta, bool atTop);
+    // Raises top and bottom to the rows the objects reach into (at most kMaxRows).
+    void NeededRows(int& top, int& bottom) const;
+    // The rows shown become those asked for, or more where objects reach further, at once
+    // after every edit; true when they changed.
+    bool FitRows();
 
     std::vector<std::uint8_t>& m_bytes;
     std::string m_statusText;
@@ -167,8 +177,12 @@ private:
     CDesignObject* m_selection = nullptr;
     CDesignObject* m_endMarker = nullptr;
     RECT m_selRect;
+    // Rows shown, and the rows asked for with ChangeTop, ChangeBottom or the Layer Property
+    // dialog: the shown ones are never fewer than the objects reach into.
     int m_top = kMinRows;
     int m_bottom = kMinRows;
+    int m_ownTop = kMinRows;
+    int m_ownBottom = kMinRows;
     unsigned m_ringVersion = 0;
     std::size_t m_byteLimit = kMaxPassBytes;
 };

@@ -34,6 +34,11 @@ constexpr int kMaxSkip = 255;
 
 bool CLayer::CanInsert(int kind) const
 {
+    return InsertAllowed(kind) && InsertFits(CodeOfKind(kind));
+}
+
+bool CLayer::InsertAllowed(int kind) const
+{
     const int a = m_selection->GetKind();
     const int next = m_selection->GetNext()->GetKind();
     bool allowed = true;
@@ -49,7 +54,7 @@ bool CLayer::CanInsert(int kind) const
         allowed = a == DesignKind::PolylinePoint;
     else
         allowed = FindInsertedCode(CodeOfKind(kind)) != nullptr;
-    return allowed && InsertFits(CodeOfKind(kind));
+    return allowed;
 }
 
 CDesignObject* CLayer::InsertObject(int code)
@@ -268,6 +273,7 @@ void CLayer::ApplyDragChange(bool, bool moveFollowing, int oldX)
     if (moveFollowing) {
         // Outlines follow the vertical offsets too, so a vertical step with Shift rebuilds.
         rebuild();
+        FitRows();
         Select(s);
         RepaintRow();
         m_canvas.UpdateHorizontalExtent();
@@ -277,12 +283,16 @@ void CLayer::ApplyDragChange(bool, bool moveFollowing, int oldX)
         QRegion oldSel;
         SelectionRegion(oldSel);
         rebuild();
-        Select(s);
-        QRegion newSel;
-        SelectionRegion(newSel);
-        QRegion newShape;
-        s->GetShapeAt(newShape, s->GetX(), m_top);
-        m_canvas.InvalidateLayerRgn(*this, newShape.united(oldShape).united(oldSel).united(newSel));
+        if (FitRows()) {
+            RepaintRow();
+        } else {
+            Select(s);
+            QRegion newSel;
+            SelectionRegion(newSel);
+            QRegion newShape;
+            s->GetShapeAt(newShape, s->GetX(), m_top);
+            m_canvas.InvalidateLayerRgn(*this, newShape.united(oldShape).united(oldSel).united(newSel));
+        }
     }
     if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)
         m_endMarker->UpdateTailLength();

@@ -134,6 +134,16 @@ void CDesignCanvas::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     if (m_dragMode != kDragModeLayerMove) {
         const POINT p = WidgetToLayer(m_current, point);
         m_overGrid = layer->HandleMouseMove(flags, p.x, p.y, true);
+        // A whole unit pulled at an edge that did not follow: say why, once a drag.
+        const CDesignObject* s = layer->GetSelection();
+        const int pulled = (p.x - layer->m_dragAnchor.x) / kUnitPixels;
+        const bool right = m_dragMode == HitPart::RightEdge && pulled > 0;
+        const bool left = m_dragMode == HitPart::LeftEdge && pulled < 0;
+        if (!m_refusalShown && s != layer && (right || left)) {
+            m_refusalShown = true;
+            emit refused(QString::fromStdString(
+                FormatString(right ? Ids::IDS_REFUSED_DRAG_RIGHT : Ids::IDS_REFUSED_DRAG_LEFT, LoadString(s->GetNameId()))));
+        }
         return;
     }
     ShowLayerMoveFeedback(point);
@@ -183,6 +193,7 @@ void CDesignCanvas::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
     // A release lost to another window ends the last drag here.
     EndDragGesture();
     m_buttonHeld = true;
+    m_refusalShown = false;
     m_reorderState = 0;
     // On a handle of the selection the current layer stays; elsewhere, as a list does, the
     // item under the pointer becomes current.

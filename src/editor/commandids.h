@@ -18,6 +18,7 @@ inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_FILE_EXPORT_QGIS = 33200;   // the line styles as QGIS line symbols
 inline constexpr int ID_FILE_EXPORT_SAMPLE = 33201;   // the sample as a picture
 inline constexpr int ID_FILE_OPEN_MAP_DATA = 33203;   // a map window for the pen document
+inline constexpr int ID_FILE_PACKAGE_QGIS = 33205;   // a map window's data as a GeoPackage for QGIS
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;
@@ -59,6 +60,9 @@ inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_VIEW_LINE_PREVIEW = 33202;
 inline constexpr int ID_VIEW_HISTORY = 33040;
+inline constexpr int ID_VIEW_ZOOM_IN = 33220;
+inline constexpr int ID_VIEW_ZOOM_OUT = 33221;
+inline constexpr int ID_VIEW_ZOOM_ACTUAL = 33222;
 inline constexpr int ID_VIEW_MAP_ONE_STYLE = 33204;   // map windows draw all with one line style
 
 // Window
@@ -77,6 +81,7 @@ inline constexpr int ID_DEFAULT_HELP = 57671;
 // Status bar panes fed by the design window
 inline constexpr int ID_INDICATOR_CURSOR = 32999;
 inline constexpr int ID_INDICATOR_OBJECT = 33000;
+inline constexpr int ID_INDICATOR_ZOOM = 33223;
 
 // Menus, accelerator tables, toolbar and icons
 inline constexpr int IDR_MAINFRAME = 128;   // no document open

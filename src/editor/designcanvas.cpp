@@ -1,6 +1,7 @@
 #include "editor/designcanvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -187,6 +188,129 @@ void CDesignCanvas::Reload(const std::vector<bool>& changed, bool freshRows)
         viewport()->update();
 }
 
+namespace {
+
+// How many leading and trailing elements two sequences share (not overlapping).
+template <class Seq>
+std::pair<std::size_t, std::size_t> CommonEnds(const Seq& a, const Seq& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t head = 0;
+    while (head < n && a[head] == b[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    return {head, tail};
+}
+
+} // namespace
+
+void CDesignCanvas::FollowPasses(const std::vector<CLinePass>& before, const std::vector<CLinePass>& after)
+{
+    if (!m_pLineStyle)
+        return;
+    const int oldCount = static_cast<int>(before.size());
+    const int newCount = static_cast<int>(after.size());
+    const auto [head, tail] = CommonEnds(before, after);
+    const int p = static_cast<int>(head);
+    const int q = static_cast<int>(tail);
+    const bool reordered = oldCount == newCount && oldCount - p - q > 1
+        && std::is_permutation(before.begin() + p, before.end() - q, after.begin() + p);
+
+    const int current = m_current;
+    // Each layer's selection by its byte place: a layer that keeps its bytes keeps it, wherever
+    // the layer now stands.
+    std::vector<int> selectedPos;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CLayer* layer = GetLayer(i);
+        selectedPos.push_back(layer->GetSelection() == layer ? -1 : layer->GetSelection()->GetPos());
+    }
+
+    std::vector<bool> changed(after.size(), true);
+    for (std::size_t i = 0; i < changed.size() && i < before.size(); ++i)
+        changed[i] = before[i] != after[i];
+    const bool layout = oldCount != newCount || reordered;
+    Reload(changed, layout);
+    if (layout && static_cast<int>(selectedPos.size()) == oldCount) {
+        for (int j = 0; j < newCount; ++j) {
+            int i = -1;
+            if (j < p)
+                i = j;
+            else if (j >= newCount - q)
+                i = j - (newCount - oldCount);
+            else if (reordered)
+                for (int k = p; k < oldCount - q; ++k)
+                    if (before[static_cast<std::size_t>(k)] == after[static_cast<std::size_t>(j)])
+                        i = k;
+            CLayer* layer = GetLayer(j);
+            if (i < 0 || !layer || before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(j)])
+                continue;
+            CDesignObject* kept = layer;
+            for (CDesignObject* o : layer->GetObjects())
+                if (selectedPos[static_cast<std::size_t>(i)] >= 0 && o->GetPos() == selectedPos[static_cast<std::size_t>(i)])
+                    kept = o;
+            layer->Select(kept);
+        }
+    }
+
+    int target = current;
+    bool givenBack = false;
+    if (newCount > oldCount) {
+        target = p;   // a layer put back (or pasted again): current, the layer itself selected
+        givenBack = true;
+    } else if (newCount < oldCount) {
+        target = std::min(p, newCount - 1);   // where the layers went, as a deletion leaves it
+    } else if (reordered) {
+        // One layer moved: it went to the start of the range if it came from its end.
+        target = after[static_cast<std::size_t>(p)] == before[static_cast<std::size_t>(oldCount - q - 1)] ? p : oldCount - q - 1;
+        givenBack = true;
+    } else if (current < 0 || current >= newCount || !changed[static_cast<std::size_t>(current)]) {
+        // Bytes changed in another layer than the current one: that one is shown.
+        for (int i = 0; i < newCount; ++i)
+            if (changed[static_cast<std::size_t>(i)]) {
+                target = i;
+                break;
+            }
+    }
+    target = std::min(std::max(target, 0), GetCount() - 1);
+    CLayer* shown = GetLayer(target);
+    if (!shown)
+        return;
+    if (givenBack) {
+        shown->Select(shown);
+    } else if (!layout && changed[static_cast<std::size_t>(target)]) {
+        // Within the layer: the last object the step wrote (an object put back, a point added,
+        // a moved mark), else the one before the bytes it took out (as before an insertion).
+        const CLinePass& was = before[static_cast<std::size_t>(target)];
+        const CLinePass& now = after[static_cast<std::size_t>(target)];
+        const int first = static_cast<int>(CommonEnds(was, now).first);
+        const int end = static_cast<int>(now.size() - CommonEnds(was, now).second);
+        CDesignObject* written = nullptr;
+        CDesignObject* previous = nullptr;
+        CDesignObject* next = nullptr;
+        for (CDesignObject* o : shown->GetObjects()) {
+            if (o->GetKind() == DesignKind::Skip || o->GetPos() < 0)
+                continue;
+            if (o->GetPos() < end && o->GetPos() + o->GetByteCount() > first)
+                written = o;
+            else if (o->GetPos() + o->GetByteCount() <= first)
+                previous = o;
+            else if (!next)
+                next = o;
+        }
+        CDesignObject* pick = written ? written : previous ? previous : next;
+        shown->Select(pick ? pick : static_cast<CDesignObject*>(shown));
+    }
+    if (target != m_current) {
+        SetCurSel(target);
+    } else {
+        viewport()->update();
+        emit stateChanged();
+    }
+    EnsureVisible(target);
+}
+
 int CDesignCanvas::GetItemHeight(int index) const
 {
     const CLayer* layer = GetLayer(index);
@@ -285,6 +409,55 @@ void CDesignCanvas::SetZoom(int zoom)
     viewport()->update();
     emit stateChanged();
 }
+
+void CDesignCanvas::ZoomAbout(int zoom, int index, POINT anchor, QPoint at)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    UpdateScrollBars();
+    SetHorizontalPos(anchor.x - FloorDiv(at.x(), m_zoom));
+    if (GetLayer(index)) {
+        // The item's top as near to where the anchor needs it as whole items allow.
+        const int wanted = FloorDiv(at.y(), m_zoom) - anchor.y;
+        int top = index;
+        int best = std::abs(wanted);
+        for (int t = index - 1, above = 0; t >= 0 && above < wanted; --t) {
+            above += GetItemHeight(t);
+            if (std::abs(wanted - above) < best) {
+                best = std::abs(wanted - above);
+                top = t;
+            }
+        }
+        SetTopIndex(top);
+    }
+    m_paintedTop = GetTopIndex();
+    viewport()->update();
+    emit stateChanged();
+}
+
+void CDesignCanvas::ZoomBy(int steps)
+{
+    const int zoom = std::clamp(m_zoom + steps, kMinZoom, kMaxZoom);
+    const CLayer* layer = CurrentLayer();
+    if (!layer) {
+        SetZoom(zoom);
+        return;
+    }
+    const RECT sel = layer->GetSelRect();
+    const POINT anchor{(sel.left + sel.right) / 2, (sel.top + sel.bottom) / 2};
+    // Where the selection is on screen; one out of sight is brought to the middle.
+    QPoint at = LayerToWidget(m_current, anchor);
+    if (!viewport()->rect().contains(at))
+        at = viewport()->rect().center();
+    ZoomAbout(zoom, m_current, anchor, at);
+    EnsureVisible(m_current);
+}
+
+void CDesignCanvas::ZoomToActualSize() { ZoomBy(kMinZoom - m_zoom); }
+
+QString CDesignCanvas::ZoomText() const { return QStringLiteral("%1%").arg(m_zoom * 100); }
 
 int CDesignCanvas::ItemTop(int index) const
 {
@@ -420,6 +593,41 @@ void CDesignCanvas::DeleteSelection()
         m_pLineStyle->erase(m_pLineStyle->begin() + index);
     SetCurSel(index < GetCount() ? index : index - 1);
     UpdateHorizontalExtent();
+    emit layerChanged();
+}
+
+bool CDesignCanvas::IsObjectSelected() const
+{
+    const CLayer* layer = CurrentLayer();
+    return layer && layer->GetSelection() != layer;
+}
+
+void CDesignCanvas::MoveSelectionBy(int units, bool withFollowing)
+{
+    CLayer* layer = CurrentLayer();
+    if (!IsObjectSelected())
+        return;
+    CDesignObject* s = layer->GetSelection();
+    const std::string name = LoadString(s->GetNameId());
+    std::unique_ptr<CGestureScope> gesture = m_openGesture ? m_openGesture("Move " + name) : nullptr;
+    const int oldX = s->GetX();
+    if (s->MoveBy(units, withFollowing) != 0)
+        layer->ApplyDragChange(false, withFollowing, oldX);
+    else
+        emit refused(QString::fromStdString(FormatString(units > 0 ? Ids::IDS_REFUSED_MOVE_RIGHT : Ids::IDS_REFUSED_MOVE_LEFT, name)));
+}
+
+void CDesignCanvas::MoveCurrentLayer(int by)
+{
+    const int from = m_current;
+    const int to = from + by;
+    if (from < 0 || to < 0 || to >= GetCount() || !m_pLineStyle)
+        return;
+    std::unique_ptr<CGestureScope> gesture = m_openGesture ? m_openGesture("Move Layer") : nullptr;
+    std::unique_ptr<CLayer> layer = TakeLayerItem(from);
+    m_pLineStyle->MovePass(from, to);
+    InsertLayerItem(to, std::move(layer));
+    SetCurSel(to);
     emit layerChanged();
 }
 
@@ -618,7 +826,10 @@ void CDesignCanvas::PaintGrid(QPainter& painter, const RECT& bounds, int itemTop
 void CDesignCanvas::DrawItem(CPainterDC& dc, QPainter& painter, int index, int itemTop, const QRegion& clip) const
 {
     const CLayer* layer = GetLayer(index);
-    dc.SetClipRegion(clip);
+    // Nothing of an object shows where the layer does not reach.
+    RECT bounds = layer->GetBounds(0);
+    bounds.Offset(0, itemTop);
+    dc.SetClipRegion(clip.intersected(ToQRect(bounds)));
     LayerPaintContext context(dc, itemTop);
     layer->PaintObjects(context);
     dc.Flush();
@@ -671,6 +882,8 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
         }
         if (m_markY >= 0) {
             dc.Flush();
+            // The bar crosses item boundaries: no item's clip holds for it.
+            painter.setClipping(false);
             painter.resetTransform();
             painter.fillRect(MarkRect(m_markY).intersected(area), QColor(255, 255, 255));
         }
@@ -684,17 +897,18 @@ void CDesignCanvas::paintEvent(QPaintEvent* event)
 
 void CDesignCanvas::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)) {
-        SetZoom(m_zoom + 1);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Escape && (m_buttonHeld || DragGestureOpen())) {
+        CancelDragGesture();
         return;
     }
-    if (ctrl && event->key() == Qt::Key_Minus) {
-        SetZoom(m_zoom - 1);
+    if (!m_buttonHeld && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && IsObjectSelected()) {
+        MoveSelectionBy(event->key() == Qt::Key_Right ? 1 : -1, modifiers & Qt::ShiftModifier);
         return;
     }
-    if (ctrl && event->key() == Qt::Key_0) {
-        SetZoom(kMinZoom);
+    if (!m_buttonHeld && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && modifiers == Qt::ControlModifier) {
+        MoveCurrentLayer(event->key() == Qt::Key_Down ? 1 : -1);
         return;
     }
     // The list's own keys: Up and Down (and the page keys) change the current layer.
@@ -722,13 +936,20 @@ void CDesignCanvas::keyPressEvent(QKeyEvent* event)
 void CDesignCanvas::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        const int steps = event->angleDelta().y() / 120;
+        // Whole notches of the wheel; a smooth wheel adds its small steps up to one.
+        m_wheelRest += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+        const int steps = m_wheelRest / 120;
+        m_wheelRest %= 120;
         if (steps != 0) {
             // The layer pixel under the pointer stays under it.
-            const int x = event->position().toPoint().x();
-            const int layerX = FloorDiv(x, m_zoom) + GetHorizontalPos();
-            SetZoom(m_zoom + steps);
-            SetHorizontalPos(layerX - FloorDiv(x, m_zoom));
+            const QPoint at = event->position().toPoint();
+            int index = ItemFromPoint(at);
+            if (index < 0)
+                index = m_current;
+            if (index >= 0)
+                ZoomAbout(m_zoom + steps, index, WidgetToLayer(index, at), at);
+            else
+                SetZoom(m_zoom + steps);
         }
         event->accept();
         return;

@@ -87,6 +87,10 @@ public:
     // their passes' own rows, as after passes were added, removed or reordered: a layer then
     // may hold another pass's bytes than before and must not keep that pass's rows.
     void Reload(const std::vector<bool>& changed = {}, bool freshRows = false);
+    // Follows an undo or redo of this line style's passes from before to after: the layers are
+    // read again, the current layer and selection stay where they still are, and what the step
+    // gives back (a layer, an object) becomes current and selected.
+    void FollowPasses(const std::vector<CLinePass>& before, const std::vector<CLinePass>& after);
     // Item height in layer pixels: (top+bottom)*8+14.
     int GetItemHeight(int index) const;
     // The largest layer width; the horizontal scroll range follows it.
@@ -104,6 +108,14 @@ public:
     // ---- Mapping between widget and layer pixels (the one place the zoom applies) -------
     int Zoom() const { return m_zoom; }
     void SetZoom(int zoom);
+    // Zooms keeping layer point anchor of item index at widget point at, as far as scrolling by
+    // pixels across and by whole items down allows.
+    void ZoomAbout(int zoom, int index, POINT anchor, QPoint at);
+    // The keys and the View menu: about the current layer's selection, which stays in view.
+    void ZoomBy(int steps);
+    void ZoomToActualSize();
+    // "200%" and the like, for the status bar.
+    QString ZoomText() const;
     // Top of item index in layer pixels, counted from the top of the first visible item
     // (negative for items above it).
     int ItemTop(int index) const;
@@ -128,6 +140,12 @@ public:
     // Deletes the selected object, or the layer itself (its pass) when the layer is selected.
     void DeleteSelection();
     void SelectNeighbour(bool next);
+    // Left and Right: the selected object one unit along (with the objects after it), as a drag
+    // step would; one step of the history each. Ctrl+Up and Ctrl+Down: the current layer one
+    // place up or down among the passes.
+    bool IsObjectSelected() const;
+    void MoveSelectionBy(int units, bool withFollowing);
+    void MoveCurrentLayer(int by);
     void EditSelection(bool showSkips);
     // Appends an empty pass with its layer and makes it current; refused when a record could
     // not hold one more pass.
@@ -178,6 +196,8 @@ signals:
     void stateChanged();
     // A double click asks for the property dialog of the selection.
     void editRequested();
+    // An edit the user asked for did not happen: why, for the status bar.
+    void refused(const QString& why);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -236,6 +256,8 @@ private:
     int m_current = -1;
     int m_extent = 0;
     int m_zoom = 1;
+    int m_wheelRest = 0;   // eighths of a degree of a Ctrl+wheel not yet a whole notch
+    bool m_refusalShown = false;   // this drag has said why an edge did not follow
     int m_paintedTop = 0;   // top index of the pixels on screen, for horizontal pixel scrolling
     bool m_buttonHeld = false;
     GestureOpener m_openGesture;

@@ -135,6 +135,7 @@ CDesignView::CDesignView(CViewDocument* document, QWidget* parent)
     setFocusProxy(m_canvas);
     connect(m_canvas, &CDesignCanvas::layerChanged, this, &CDesignView::OnLayerChanged);
     connect(m_canvas, &CDesignCanvas::stateChanged, this, &CView::commandStateChanged);
+    connect(m_canvas, &CDesignCanvas::refused, this, &CView::statusMessage);
     connect(m_canvas, &CDesignCanvas::editRequested, this, [this] { OnEditSelection(false); });
     // A drag holds its gesture from the press to the release.
     m_canvas->SetGestureOpener([this](const std::string& label) { return OpenGesture(label); });
@@ -190,6 +191,8 @@ std::optional<QString> CDesignView::PaneText(int paneId) const
         return m_canvas->CursorPaneText();
     if (paneId == ID_INDICATOR_OBJECT)
         return m_canvas->ObjectPaneText();
+    if (paneId == ID_INDICATOR_ZOOM)
+        return m_canvas->ZoomText();
     return std::nullopt;
 }
 
@@ -205,14 +208,7 @@ void CDesignView::OnDocumentChanged(const CDocumentChange& change)
     // This window's own edits are on its layers already.
     if (change.kind != DocumentChangeKind::Contents || change.style != GetLineStyle() || change.origin == this)
         return;
-    // Only the passes that changed are decoded again and repainted.
-    std::vector<bool> changed(GetLineStyle()->size(), true);
-    for (std::size_t i = 0; i < changed.size() && i < change.before.size() && i < change.after.size(); ++i)
-        changed[i] = change.before[i] != change.after[i];
-    // Passes added, removed or reordered: a layer may now show another pass than before.
-    const bool layout = change.before.size() != change.after.size()
-        || std::is_permutation(change.before.begin(), change.before.end(), change.after.begin());
-    m_canvas->Reload(changed, layout);
+    m_canvas->FollowPasses(change.before, change.after);
     m_sample->update();
     emit commandStateChanged();
 }
@@ -229,6 +225,9 @@ std::optional<bool> CDesignView::CommandState(int id) const
     case ID_CHECK_STRUCTURE:
     case ID_CONVERT_TICKS: return m_canvas->IsLayerSelected();
     case ID_EDIT_PASTE: return ClipboardHasRecord(kLinePassFormat);
+    case ID_VIEW_ZOOM_IN: return m_canvas->Zoom() < CDesignCanvas::kMaxZoom;
+    case ID_VIEW_ZOOM_OUT: return m_canvas->Zoom() > CDesignCanvas::kMinZoom;
+    case ID_VIEW_ZOOM_ACTUAL: return m_canvas->Zoom() != CDesignCanvas::kMinZoom;
     case ID_EDIT_PROPERTY:
     case ID_EDIT_MODIFY:
     case ID_NEXT_OBJECT:
@@ -238,6 +237,31 @@ std::optional<bool> CDesignView::CommandState(int id) const
     case ID_USER_LINE_WIDTH: return true;
     default: return CView::CommandState(id);
     }
+}
+
+std::string CDesignView::RefusalText(int id) const
+{
+    const NewObjectCommand* c = FindNewObjectCommand(id);
+    const CLayer* layer = m_canvas->CurrentLayer();
+    if (!c || !layer || m_canvas->CanInsert(c->kind))
+        return {};
+    const std::string name = LoadString(c->nameId);
+    if (!layer->InsertAllowed(c->kind)) {
+        const bool endMarker = c->kind == DesignKind::DrawToEnd || c->kind == DesignKind::SkipToEnd || c->kind == DesignKind::Loop;
+        if (endMarker && layer->GetEndMarker())
+            return FormatString(Ids::IDS_REFUSED_END_MARKER, name);
+        const int kind = layer->GetSelection()->GetKind();
+        const bool polygon = kind == DesignKind::PolygonBegin || kind == DesignKind::PolygonTick;
+        return FormatString(Ids::IDS_REFUSED_IN_GROUP, LoadString(polygon ? Ids::IDS_POLYGON_TICK : Ids::IDS_POLYLINE_POINT));
+    }
+    int needed = CLayer::InsertedByteCount(c->code);
+    if (c->code == PassCode::DrawToEnd || c->code == PassCode::SkipToEnd)
+        ++needed;
+    return QString::fromStdString(LoadString(Ids::IDS_REFUSED_NO_ROOM))
+        .arg(QString::fromStdString(name))
+        .arg(needed)
+        .arg(layer->BytesLeft())
+        .toStdString();
 }
 
 void CDesignView::OnCommand(int id)
@@ -261,6 +285,9 @@ void CDesignView::OnCommand(int id)
     case ID_LINE_COLOR: OnLineColor(); break;
     case ID_BACKGROUND_COLOR: OnBackgroundColor(); break;
     case ID_USER_LINE_WIDTH: OnLineWidth(); break;
+    case ID_VIEW_ZOOM_IN: m_canvas->ZoomBy(1); break;
+    case ID_VIEW_ZOOM_OUT: m_canvas->ZoomBy(-1); break;
+    case ID_VIEW_ZOOM_ACTUAL: m_canvas->ZoomToActualSize(); break;
     default: break;
     }
 }

@@ -71,6 +71,7 @@ public:
     std::optional<QString> PaneText(int paneId) const override;
     std::optional<bool> CommandState(int id) const override;
     void OnCommand(int id) override;
+    std::string RefusalText(int id) const override;
     QSize sizeHint() const override { return {640, 360}; }
 
     // After every change of pass bytes: the strip, and the document announces the edit.

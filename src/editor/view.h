@@ -54,6 +54,8 @@ public:
 signals:
     // The state behind the enabled commands changed (selection, contents).
     void commandStateChanged();
+    // An edit the user asked for did not happen: why, for the status bar.
+    void statusMessage(const QString& text);
 
 private:
     friend class CViewDocument;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "penfile/passstream.h"
 #include "platform/geometry.h"
 
-// What one pass draws along a straight line of unknown length, worked out from its codes the way
-// the renderer executes them: the pieces, ticks, polygons and polylines it draws once, and the
+// What one pass draws along a straight line of unknown length, read from its stream (the walk
+// the renderer draws): the pieces, ticks, polygons and polylines it draws once, and the
 // repetition it draws from some point on every so many units up to the line's end. Places are
 // measured from the line's start or from its end, since the end codes work backwards from there.
 
@@ -18,29 +18,6 @@ struct LinePlace {
     int d = 0;   // units from the start, or back from the end
 
     bool operator==(const LinePlace&) const = default;
-};
-
-// The pen in effect: a colour of its own or the user's, and a width that is a number of its own
-// or the user width plus an amount, kept within the limits the width codes set.
-struct PenState {
-    bool userColor = true;
-    COLORREF color = 0;
-    bool userWidth = true;
-    int width = 0;   // the own width, or what is added to the user width
-    int lo = INT_MIN;
-    int hi = INT_MAX;
-
-    // The width for a given user width.
-    int WidthFor(int userWidth) const;
-    bool operator==(const PenState&) const = default;
-};
-
-struct FillState {
-    enum Kind { User, Own, None };
-    Kind kind = User;
-    COLORREF color = 0;
-
-    bool operator==(const FillState&) const = default;
 };
 
 enum class MarkKind { Tick, AngleTick, Polygon, Polyline };

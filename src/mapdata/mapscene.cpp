@@ -210,9 +210,11 @@ class CFeaturePainter {
 public:
     CFeaturePainter(CDC* dc, const CMapTransform& view, int scale, double reach) : m_dc(dc), m_view(view), m_scale(scale)
     {
-        // Lines are cut only far outside the picture, beyond anything a line style can reach.
+        // Lines are cut only far outside the picture, beyond anything a line style can reach;
+        // all parts of a picture cut them alike, so they join.
         const double margin = reach + 16;
-        m_box = {-margin, -margin, view.Width() + margin, view.Height() + margin};
+        m_box = {view.PictureLeft() - margin, view.PictureTop() - margin,
+                 view.PictureLeft() + view.PictureWidth() + margin, view.PictureTop() + view.PictureHeight() + margin};
     }
 
     void Draw(const MapFeature& feature, const MapPen& pen, const CLineStyle* style)
@@ -578,8 +580,6 @@ double CMapScene::ReachOf(const CLineStyle* style, int width, int scale)
 void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
                      const MapDrawSettings& settings, MapDrawReport* report, const MapBounds* area) const
 {
-    if (!dc)
-        return;
     const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
     const CReach reach(styles, scale, WidestPen(settings));
     MapBounds shown = AreaNear(view, 0, 0, view.Width(), view.Height(), reach.Max());
@@ -606,7 +606,8 @@ void CMapScene::Draw(CDC* dc, const CMapTransform& view, std::span<const std::un
             continue;
         const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(styles.size());
         const CLineStyle* style = inFile ? styles[static_cast<std::size_t>(pen.pattern)].get() : nullptr;
-        painter.Draw(feature, pen, style);
+        if (dc)
+            painter.Draw(feature, pen, style);
         if (report) {
             report->drawn[pen.pattern]++;
             if (!style)

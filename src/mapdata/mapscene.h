@@ -78,7 +78,7 @@ public:
     // Draws every feature that shows in the view, or only those meeting area (a part of the
     // view, in map coordinates, that the caller clips to), in drawing order: a region's fill,
     // then its border, feature by feature. styles[N] is pattern N. The report counts what
-    // shows in the view (or the area).
+    // shows in the view (or the area); without dc it is only counted.
     void Draw(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
               const MapDrawSettings& settings, MapDrawReport* report = nullptr, const MapBounds* area = nullptr) const;
 

@@ -43,7 +43,21 @@ CMapTransform CMapTransform::Fit(const MapBounds& extent, int width, int height)
 
 MapBounds CMapTransform::Extent() const
 {
-    return MapBounds{m_minX, m_maxY - m_height / m_scale, m_minX + m_width / m_scale, m_maxY};
+    const MapPoint a = ToMap(0, m_height);
+    const MapPoint b = ToMap(m_width, 0);
+    return MapBounds{a.x, a.y, b.x, b.y};
+}
+
+CMapTransform CMapTransform::Part(int left, int top, int width, int height) const
+{
+    CMapTransform t = *this;
+    t.m_pictureWidth = PictureWidth();
+    t.m_pictureHeight = PictureHeight();
+    t.m_originX = m_originX + left;
+    t.m_originY = m_originY + top;
+    t.m_width = std::max(width, 1);
+    t.m_height = std::max(height, 1);
+    return t;
 }
 
 CMapTransform CMapTransform::ZoomedAbout(double x, double y, double zoom) const
@@ -53,8 +67,8 @@ CMapTransform CMapTransform::ZoomedAbout(double x, double y, double zoom) const
     const MapPoint under = ToMap(x, y);
     CMapTransform t = *this;
     t.m_scale = m_scale * zoom;
-    t.m_minX = under.x - x / t.m_scale;
-    t.m_maxY = under.y + y / t.m_scale;
+    t.m_minX = under.x - (x + m_originX) / t.m_scale;
+    t.m_maxY = under.y + (y + m_originY) / t.m_scale;
     return t;
 }
 

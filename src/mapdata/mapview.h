@@ -16,8 +16,23 @@ public:
     // centre to keep one scale. An extent without width and height is a unit square.
     static CMapTransform Fit(const MapBounds& extent, int width, int height);
 
-    PathPoint ToPixel(MapPoint p) const { return {(p.x - m_minX) * m_scale, (m_maxY - p.y) * m_scale}; }
-    MapPoint ToMap(double x, double y) const { return {m_minX + x / m_scale, m_maxY - y / m_scale}; }
+    PathPoint ToPixel(MapPoint p) const
+    {
+        return {(p.x - m_minX) * m_scale - m_originX, (m_maxY - p.y) * m_scale - m_originY};
+    }
+    MapPoint ToMap(double x, double y) const
+    {
+        return {m_minX + (x + m_originX) / m_scale, m_maxY - (y + m_originY) / m_scale};
+    }
+
+    // The part of the picture in rect as a picture of its own: positions in it are exactly the
+    // picture's less rect's corner, so parts drawn apart join without a seam.
+    CMapTransform Part(int left, int top, int width, int height) const;
+    // The whole picture a part belongs to, in the part's positions (for a whole picture, itself).
+    double PictureLeft() const { return -m_originX; }
+    double PictureTop() const { return -m_originY; }
+    int PictureWidth() const { return m_pictureWidth > 0 ? m_pictureWidth : m_width; }
+    int PictureHeight() const { return m_pictureHeight > 0 ? m_pictureHeight : m_height; }
 
     // The whole picture on the map.
     MapBounds Extent() const;
@@ -39,6 +54,10 @@ private:
     double m_scale = 1;
     int m_width = 1;
     int m_height = 1;
+    int m_originX = 0;   // a part's corner in the whole picture
+    int m_originY = 0;
+    int m_pictureWidth = 0;   // a part's whole picture; 0: not a part
+    int m_pictureHeight = 0;
 };
 
 // The extent a map shows by default: the data's extent grown by 2% about its centre (a data set

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "penfile/passcodes.h"
+#include "penfile/passstream.h"
 #include "platform/archive.h"
 
 namespace {
@@ -48,8 +49,6 @@ void CheckCodes(CLinePass& pass)
     }
 }
 
-int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-
 } // namespace
 
 void CLinePass::ReadRecord(CArchive& ar)
@@ -73,46 +72,36 @@ void CLinePass::WriteRecord(CArchive& ar) const
     ar.WriteByte(0);
 }
 
-std::uint16_t CLinePass::GetExtentAndFlags() const
-{
+namespace {
+
+// Extent and flags from the stream of one reading of the pass on a line without end, which
+// reaches every complete code once: the reach of every tick and group point, read or ignored.
+class CExtentAndFlags : public PassStreamEvents {
+public:
     int extent = 0;
     std::uint8_t flags = 0;
-    const auto reach = [&extent](int v) { extent = std::max(extent, std::min(255, 2 * std::abs(v))); };
-    ForEachCode(*this, [&](const PassCodeAt& at) {
-        if (!at.complete)
-            return;
-        const std::uint8_t* op = data() + at.pos + 1;
-        switch (at.code) {
-        case PassCode::TickMark:
-        case PassCode::AngleTickLeft:
-        case PassCode::AngleTickRight:
-            reach(op[0] & 0x0F);
-            reach(op[0] >> 4);
-            flags |= at.code == PassCode::TickMark ? PassFlags::TickMark : PassFlags::AngleTick;
-            break;
-        case PassCode::PolygonBegin:
-        case PassCode::PolygonTick:
-            if (at.code == PassCode::PolygonBegin)
-                flags |= PassFlags::Polygon;
-            reach(Signed(op[1]));
-            reach(Signed(op[1]) - Signed(op[2]));
-            break;
-        case PassCode::PolylineBegin:
-        case PassCode::PolylinePoint:
-            if (at.code == PassCode::PolylineBegin)
-                flags |= PassFlags::Polyline;
-            reach(Signed(op[1]));
-            break;
-        case PassCode::PenColorOwn:
-        case PassCode::BrushColorOwn:
-            flags |= PassFlags::OwnColor;
-            break;
-        case PassCode::PenWidthUserPlus:
-            flags |= PassFlags::WidthUserPlus;
-            break;
-        default:
-            break;
-        }
-    });
-    return static_cast<std::uint16_t>(extent * 256 + flags);
+
+    void Tick(const PassOp& op, double) { Mark(op); }
+    void AngleTick(const PassOp& op, double, int) { Mark(op); }
+    void Vertex(const PassOp& op, double, bool) { Mark(op); }
+    void Pen(const PassOp& op, const PenState&) { flags |= CodeInfo(op.code).flags; }
+    void Brush(const PassOp& op, const FillState&) { flags |= CodeInfo(op.code).flags; }
+
+private:
+    void Mark(const PassOp& op)
+    {
+        Reach(op.above);
+        Reach(op.below);
+        flags |= CodeInfo(op.code).flags;
+    }
+    void Reach(int v) { extent = std::max(extent, std::min(255, 2 * std::abs(v))); }
+};
+
+} // namespace
+
+std::uint16_t CLinePass::GetExtentAndFlags() const
+{
+    CExtentAndFlags summary;
+    CPassWalk<CExtentAndFlags>(*this, CPassWalk<CExtentAndFlags>::kNoEnd, summary).Sweep();
+    return static_cast<std::uint16_t>(summary.extent * 256 + summary.flags);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "penfile/passcodes.h"
 #include "platform/geometry.h"
 
 class CArchive;
@@ -25,12 +26,3 @@ public:
     // Draws the pass along the line from x0 to x1 at height y (the renderer).
     void Draw(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth) const;
 };
-
-namespace PassFlags {
-inline constexpr std::uint8_t TickMark = 0x01;
-inline constexpr std::uint8_t AngleTick = 0x02;
-inline constexpr std::uint8_t OwnColor = 0x04;
-inline constexpr std::uint8_t WidthUserPlus = 0x08;
-inline constexpr std::uint8_t Polygon = 0x10;
-inline constexpr std::uint8_t Polyline = 0x20;
-} // namespace PassFlags

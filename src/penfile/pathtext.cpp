@@ -138,6 +138,12 @@ private:
     {
         if (m_result.points.size() >= kPathTextMaxPoints)
             return Fail(line, "more than " + std::to_string(kPathTextMaxPoints) + " points");
+        if (!m_result.points.empty()) {
+            m_length += std::hypot(p.x - m_result.points.back().x, p.y - m_result.points.back().y);
+            if (m_length > kPathTextMaxLength)
+                return Fail(line, "the path is longer than " + std::to_string(static_cast<long>(kPathTextMaxLength))
+                                      + " pixels in all");
+        }
         m_result.points.push_back(p);
         m_lastLine = line;
         return true;
@@ -235,6 +241,7 @@ private:
     CScanner m_in;
     PathTextResult m_result;
     int m_lastLine = 1;
+    double m_length = 0;
 };
 
 } // namespace

@@ -12,6 +12,9 @@
 // Coordinates lie within this distance of 0, in pixels.
 inline constexpr double kPathTextCoordinateLimit = 8192;
 inline constexpr std::size_t kPathTextMaxPoints = 100000;
+// The renderer walks every pixel of a path: its whole length (128 times across the largest
+// picture) bounds the time and the output, whatever the points.
+inline constexpr double kPathTextMaxLength = 1 << 20;
 
 struct PathTextResult {
     std::vector<PathPoint> points;   // the ring's repeated first point left out

@@ -9,7 +9,7 @@
 #include "penfile/linepass.h"
 #include "penfile/linepath.h"
 #include "penfile/linestyle.h"
-#include "penfile/passcodes.h"
+#include "penfile/passstream.h"
 
 // ---- CPenCache ------------------------------------------------------------------------------
 
@@ -77,10 +77,6 @@ void CPenCache::SelectBrush(CDC* dc, COLORREF color)
 
 namespace {
 
-int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-int TickAbove(std::uint8_t packed) { return packed & 0x0F; }
-int TickBelow(std::uint8_t packed) { return packed >> 4; }
-
 // Far from any window, yet with room for every offset a code can add without overflowing.
 constexpr int kCoordinateLimit = std::numeric_limits<int>::max() / 4;
 int Bounded(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
@@ -98,60 +94,96 @@ int DevicePixel(double v)
 }
 POINT DevicePoint(PathPoint p) { return {DevicePixel(p.x), DevicePixel(p.y)}; }
 
-// The state of one pass while it is drawn. It walks the codes in units along the line and
-// offsets from it; the path turns those into device points, scale device pixels to the unit.
-class CPassPainter {
+// One pass drawn: the consumer of its stream that turns the events into device calls. Units
+// along the line and offsets from it become device points through the path, scale device
+// pixels to the unit.
+class CPassPainter : public PassStreamEvents {
 public:
     // Along the straight line from x0 to x1 at height y, one unit to the pixel.
     CPassPainter(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth)
         : m_straight(x0, y, static_cast<double>(x1) - x0), m_path(m_straight), m_scale(1), m_dc(dc), m_cache(cache),
-          m_x1(m_straight.Length()), m_userColor(userColor), m_userWidth(userWidth), m_color(userColor),
+          m_end(m_straight.Length()), m_userColor(userColor), m_userWidth(userWidth), m_color(userColor),
           m_width(userWidth), m_fill(userColor)
     {
     }
     CPassPainter(CDC* dc, const ILinePath& path, int scale, CPenCache& cache, COLORREF userColor, int userWidth)
-        : m_straight(0, 0, 0), m_path(path), m_scale(scale), m_dc(dc), m_cache(cache),
-          m_x1(path.Length() / scale), m_userColor(userColor), m_userWidth(userWidth), m_color(userColor),
-          m_width(userWidth), m_fill(userColor)
+        : m_straight(0, 0, 0), m_path(path), m_scale(scale), m_dc(dc), m_cache(cache), m_end(path.Length() / scale),
+          m_userColor(userColor), m_userWidth(userWidth), m_color(userColor), m_width(userWidth), m_fill(userColor)
     {
     }
 
-    void Run(std::span<const std::uint8_t> pass)
+    void Run(std::span<const std::uint8_t> pass) { CPassWalk<CPassPainter>(pass, m_end, *this).Run(); }
+
+    // ---- The events ----
+
+    void Piece(const PassOp&, double, double to)
     {
-        // Each repeated sweep must move the running point forward and stay before the end, so
-        // the sweeps end after at most x1 - x0 (+ the 255 a short end code can step back).
-        for (;;) {
-            const double sweepStart = m_x;
-            const std::size_t first = m_loopStart;
-            bool ended = false;
-            ForEachCode(pass.subspan(first), [&](const PassCodeAt& at) {
-                if (ended || m_x > m_x1) {
-                    ended = true;
-                    return;
-                }
-                // Operand bytes cut off at the end of the pass are never read: the code is absent.
-                if (at.complete)
-                    Execute(pass.subspan(first + at.pos, static_cast<std::size_t>(at.size)), first + at.pos);
-            });
-            if (!(m_x > sweepStart && m_x < m_x1))
-                return;
-        }
+        Pen();
+        m_device.clear();
+        AppendBends({m_at, 0}, {to, 0}, m_device);
+        for (const POINT& p : m_device)
+            m_dc->LineTo(p);
+        m_dc->LineTo(Device({to, 0}));
+        m_at = to;
+    }
+    void Move(const PassOp&, double, double to) { MoveAlong(to); }
+
+    void Tick(const PassOp& op, double at)
+    {
+        Pen();
+        const TickFrame f = TickAt(at);
+        m_dc->MoveTo(TickPoint(f, 0, op.above));
+        m_dc->LineTo(TickPoint(f, 0, -op.below));
+        m_dc->MoveTo(TickPoint(f, 0, 0));
+        m_at = at;
+    }
+
+    // dir 1 opens the angle forwards ('<'), -1 backwards ('>', the point reflection of '<').
+    void AngleTick(const PassOp& op, double at, int dir)
+    {
+        Pen();
+        const TickFrame f = TickAt(at);
+        m_dc->MoveTo(TickPoint(f, dir * op.above, dir * op.above));
+        m_dc->LineTo(TickPoint(f, 0, 0));
+        m_dc->LineTo(TickPoint(f, dir * op.below, -dir * op.below));
+        m_dc->MoveTo(TickPoint(f, 0, 0));
+        m_at = at;
+    }
+
+    void Pen(const PassOp&, const PenState& pen)
+    {
+        m_color = pen.ColorFor(m_userColor);
+        m_width = pen.WidthFor(m_userWidth);
+    }
+    void Brush(const PassOp&, const FillState& fill)
+    {
+        m_fill = fill.kind == FillState::Own ? fill.color : fill.kind == FillState::User ? m_userColor : kNoColor;
+    }
+
+    void Polygon(const PassGroup& g)
+    {
+        Pen();
+        m_cache.SelectBrush(m_dc, m_fill);
+        DeviceOutline(g.points, true);
+        m_dc->Polygon(m_device.data(), static_cast<int>(m_device.size()));
+        MoveAlong(g.end);
+    }
+    void Polyline(const PassGroup& g)
+    {
+        Pen();
+        DeviceOutline(g.points, false);
+        m_dc->Polyline(m_device.data(), static_cast<int>(m_device.size()));
+        MoveAlong(g.end);
     }
 
 private:
-    // A point of the pass: distance along the line and offset above it, in units.
-    struct UnitPoint {
-        double along;
-        double above;
-    };
-
-    POINT Device(UnitPoint p) const { return DevicePoint(m_path.PointAt(p.along * m_scale, p.above * m_scale)); }
+    POINT Device(PassPoint p) const { return DevicePoint(m_path.PointAt(p.along * m_scale, p.above * m_scale)); }
     // A pen of width 0 or 1 is one pixel; magnified it is as wide as a unit.
     int DeviceWidth() const { return m_scale == 1 ? m_width : std::max(m_width, 1) * m_scale; }
     void Pen() { m_cache.SelectPen(m_dc, m_color, DeviceWidth()); }
 
     // Appends the device points where the piece from a to b bends with the line.
-    void AppendBends(UnitPoint a, UnitPoint b, std::vector<POINT>& out)
+    void AppendBends(PassPoint a, PassPoint b, std::vector<POINT>& out)
     {
         if (!m_hasBends)
             return;
@@ -161,21 +193,9 @@ private:
             out.push_back(DevicePoint(p));
     }
 
-    // A straight piece on the line from the current position to the running point at `to`.
-    void LineAlong(double to)
-    {
-        m_x = to;
-        Pen();
-        m_device.clear();
-        AppendBends({m_at, 0}, {to, 0}, m_device);
-        for (const POINT& p : m_device)
-            m_dc->LineTo(p);
-        m_dc->LineTo(Device({to, 0}));
-        m_at = to;
-    }
+    // After a group too, so a straight piece after it starts from the running point, not from a far corner.
     void MoveAlong(double to)
     {
-        m_x = to;
         m_dc->MoveTo(Device({to, 0}));
         m_at = to;
     }
@@ -197,141 +217,16 @@ private:
         return DevicePoint({f.at.x + along * f.alongX + above * f.aboveX, f.at.y + along * f.alongY + above * f.aboveY});
     }
 
-    void Execute(std::span<const std::uint8_t> c, std::size_t pos)
-    {
-        switch (c[0]) {
-        case PassCode::DrawToEnd: LineAlong(m_x1); break;
-        case PassCode::Draw: LineAlong(std::min(m_x + c[1], m_x1)); break;
-        case PassCode::Skip: MoveAlong(m_x + c[1]); break;
-        case PassCode::TickMark: TickMark(TickAbove(c[1]), TickBelow(c[1])); break;
-        case PassCode::Loop: m_loopStart = pos + 1; break;
-        case PassCode::PenWidthOwn: m_width = c[1]; break;
-        case PassCode::PenColorOwn: m_color = RGB(c[1], c[2], c[3]); break;
-        case PassCode::PenColorUser: m_color = m_userColor; break;
-        case PassCode::PenWidthUser: m_width = m_userWidth; break;
-        case PassCode::PenWidthUserPlus: m_width = m_userWidth + c[1]; break;
-        case PassCode::LimitWidthMin: m_width = std::max<int>(m_width, c[1]); break;
-        case PassCode::LimitWidthMax: m_width = std::min<int>(m_width, c[1]); break;
-        case PassCode::AngleTickLeft: AngleTick(TickAbove(c[1]), TickBelow(c[1]), 1); break;
-        case PassCode::AngleTickRight: AngleTick(TickAbove(c[1]), TickBelow(c[1]), -1); break;
-        case PassCode::SkipToEnd: MoveAlong(m_x1); break;
-        case PassCode::PolygonBegin: PolygonBegin(c[1], Signed(c[2]), Signed(c[3])); break;
-        case PassCode::PolygonTick: PolygonTick(c[1], Signed(c[2]), Signed(c[3])); break;
-        case PassCode::PolylineBegin: PolylineBegin(c[1], Signed(c[2])); break;
-        case PassCode::PolylinePoint: PolylinePoint(c[1], Signed(c[2])); break;
-        case PassCode::BrushColorOwn: m_fill = RGB(c[1], c[2], c[3]); break;
-        case PassCode::BrushColorUser: m_fill = m_userColor; break;
-        case PassCode::BrushTransparent: m_fill = kNoColor; break;
-        case PassCode::DrawToEndShort: LineAlong(m_x1 - c[1]); break;
-        case PassCode::SkipToEndShort: MoveAlong(m_x1 - c[1]); break;
-        default: break;   // no pass code: a one-byte code that does nothing
-        }
-    }
-
-    void TickMark(int t, int b)
-    {
-        Pen();
-        const TickFrame f = TickAt(m_x);
-        m_dc->MoveTo(TickPoint(f, 0, t));
-        m_dc->LineTo(TickPoint(f, 0, -b));
-        m_dc->MoveTo(TickPoint(f, 0, 0));
-        m_at = m_x;
-    }
-
-    // dir 1 opens the angle forwards ('<'), -1 backwards ('>', the point reflection of '<').
-    void AngleTick(int t, int b, int dir)
-    {
-        Pen();
-        const TickFrame f = TickAt(m_x);
-        m_dc->MoveTo(TickPoint(f, dir * t, dir * t));
-        m_dc->LineTo(TickPoint(f, 0, 0));
-        m_dc->LineTo(TickPoint(f, dir * b, -dir * b));
-        m_dc->MoveTo(TickPoint(f, 0, 0));
-        m_at = m_x;
-    }
-
-    // A group is open from its Begin code until its last member. Members outside an open group
-    // (or of a group with no members) are ignored, so no write lands outside the points.
-    void StartGroup(std::size_t count, bool isPolygon)
-    {
-        if (m_points.size() < count)
-            m_points.resize(count);
-        m_count = count;
-        m_index = 0;
-        m_polygon = isPolygon;
-    }
-
-    void PolygonBegin(int k, int top, int height)
-    {
-        if (k == 0) {
-            m_count = 0;
-            return;
-        }
-        const std::size_t m = 2 * static_cast<std::size_t>(k) + 2;
-        StartGroup(m, true);
-        m_points[0] = {m_x, double(top)};
-        m_points[m - 1] = {m_x, double(top - height)};
-    }
-
-    void PolygonTick(int dx, int top, int height)
-    {
-        if (!m_polygon || m_count == 0)
-            return;
-        const std::size_t m = m_count;
-        ++m_index;
-        m_x += dx;
-        m_points[m_index] = {m_x, double(top)};
-        m_points[m - 1 - m_index] = {m_x, double(top - height)};
-        if (m_index == m / 2 - 1) {
-            Pen();
-            m_cache.SelectBrush(m_dc, m_fill);
-            DeviceOutline(m, true);
-            m_dc->Polygon(m_device.data(), static_cast<int>(m_device.size()));
-            EndGroup();
-        }
-    }
-
-    void PolylineBegin(int k, int s)
-    {
-        if (k == 0) {
-            m_count = 0;
-            return;
-        }
-        StartGroup(static_cast<std::size_t>(k) + 1, false);
-        m_points[0] = {m_x, double(s)};
-    }
-
-    void PolylinePoint(int dx, int s)
-    {
-        if (m_polygon || m_count == 0)
-            return;
-        ++m_index;
-        m_x += dx;
-        m_points[m_index] = {m_x, double(s)};
-        if (m_index == m_count - 1) {
-            Pen();
-            DeviceOutline(m_count, false);
-            m_dc->Polyline(m_device.data(), static_cast<int>(m_device.size()));
-            EndGroup();
-        }
-    }
-
     // The group's points on the device, every edge bent with the line.
-    void DeviceOutline(std::size_t count, bool closed)
+    void DeviceOutline(std::span<const PassPoint> points, bool closed)
     {
+        const std::size_t count = points.size();
         m_device.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            m_device.push_back(Device(m_points[i]));
+            m_device.push_back(Device(points[i]));
             if (i + 1 < count || closed)
-                AppendBends(m_points[i], m_points[(i + 1) % count], m_device);
+                AppendBends(points[i], points[(i + 1) % count], m_device);
         }
-    }
-
-    // A straight piece after the group starts from the running point, not from a far corner.
-    void EndGroup()
-    {
-        m_count = 0;
-        MoveAlong(m_x);
     }
 
     const CStraightPath m_straight;   // the path of the straight constructor
@@ -340,20 +235,13 @@ private:
     const int m_scale;
     CDC* m_dc;
     CPenCache& m_cache;
-    double m_x = 0;    // the running point, in units from the start of the line
     double m_at = 0;   // where the context's current position lies on the line
-    const double m_x1;
+    const double m_end;
     const COLORREF m_userColor;
     const int m_userWidth;
     COLORREF m_color;
     int m_width;
     COLORREF m_fill;
-    std::size_t m_loopStart = 0;
-    // The group being built; the buffer lives for the whole pass and only grows.
-    std::vector<UnitPoint> m_points;
-    std::size_t m_count = 0;   // 0: no group open
-    std::size_t m_index = 0;
-    bool m_polygon = false;
     std::vector<POINT> m_device;     // device points of the piece or group being drawn
     std::vector<PathPoint> m_bends;
 };

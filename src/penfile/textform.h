@@ -14,6 +14,9 @@ class CPenDocument;
 // no pass code, or an incomplete last code, are written as "byte 0x..", so every pass a loaded
 // file can hold has a text and comes back byte for byte.
 
+// Far more than the text of the largest pen file (about 1.5 MB); longer text is refused unread.
+inline constexpr std::size_t kMaxTextFormBytes = 8 << 20;
+
 using LineStyleTable = std::vector<std::unique_ptr<CLineStyle>>;
 
 // The canonical text of a whole file (line styles numbered from 0) or of one line style.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -108,16 +109,90 @@ std::optional<std::string> WriteAll(int fd, std::span<const std::uint8_t> bytes)
 }
 
 // The old file's owner, group and permissions on the new one. Changing the owner needs
-// privileges; the group alone may still be possible. Neither is worth failing a save over.
-void KeepOwnershipAndMode(int fd, const struct stat& old)
+// privileges; the group alone may still be possible. Neither is worth failing a save over, but
+// rights meant for an owner or group the new file does not have are not handed to another.
+// Answers the mode given.
+mode_t KeepOwnershipAndMode(int fd, const struct stat& old)
 {
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (FileOps().ChangeOwner(fd, old.st_uid, old.st_gid) != 0)
+            (void)FileOps().ChangeOwner(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    mode_t mode = old.st_mode & 07777;
+    if (::fstat(fd, &now) == 0) {
+        if (now.st_uid != old.st_uid)
+            mode &= ~mode_t(S_ISUID);
+        if (now.st_gid != old.st_gid) {
+            // Another group gets no more than everybody else had.
+            mode &= ~mode_t(S_ISGID | S_IRWXG) | ((mode & S_IRWXO) << 3);
+        }
     }
     // After the owner: a change of owner clears the set-id bits.
-    (void)::fchmod(fd, old.st_mode & 07777);
+    (void)::fchmod(fd, mode);
+    return mode;
+}
+
+constexpr const char* kAclAttribute = "system.posix_acl_access";
+
+// The group entry of an access control list in its attribute form (a version word, then
+// entries of tag, permissions and id), as permission bits; none when the bytes are no list.
+std::optional<mode_t> AclGroupBits(const std::vector<char>& acl)
+{
+    constexpr std::size_t kHeader = 4, kEntry = 8;
+    constexpr std::uint16_t kGroupObj = 0x04;
+    if (acl.size() < kHeader || (acl.size() - kHeader) % kEntry != 0)
+        return std::nullopt;
+    for (std::size_t at = kHeader; at < acl.size(); at += kEntry) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(acl[at + i])); };
+        if ((byte(0) | byte(1) << 8) == kGroupObj)
+            return static_cast<mode_t>((byte(2) & 7) << 3);
+    }
+    return std::nullopt;
+}
+
+// A list of attribute names or an attribute's value, however long it has become meanwhile.
+template <typename Get>
+std::optional<std::vector<char>> ReadAttributeBytes(Get&& get)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::vector<char> bytes(static_cast<std::size_t>(size));
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            return bytes;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The old file's extended attributes, its access control list among them, on the new one. An
+// attribute the process may not set is left out, except that a list that cannot be kept takes
+// the rights it gave the file's group class away from the mode.
+void KeepAttributes(const std::string& from, int fd, mode_t mode)
+{
+    const auto names = ReadAttributeBytes([&](char* buffer, std::size_t size) { return ::listxattr(from.c_str(), buffer, size); });
+    if (!names)
+        return;
+    for (std::size_t at = 0; at < names->size();) {
+        const std::string name(names->data() + at);
+        at += name.size() + 1;
+        const auto value = ReadAttributeBytes(
+            [&](char* buffer, std::size_t size) { return ::getxattr(from.c_str(), name.c_str(), buffer, size); });
+        if (!value)
+            continue;
+        if (FileOps().SetAttribute(fd, name.c_str(), value->data(), value->size()) == 0 || name != kAclAttribute)
+            continue;
+        // With a list the group bits of the mode are its mask, which may give more than the
+        // group entry does: without the list the group gets its own entry's rights at most.
+        if (const auto group = AclGroupBits(*value))
+            (void)::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | (mode & *group));
+    }
 }
 
 void SyncDirectory(const std::string& dir)
@@ -138,6 +213,13 @@ int CFileOps::Sync(int fd) { return ::fsync(fd); }
 int CFileOps::Close(int fd) { return ::close(fd); }
 
 int CFileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int CFileOps::ChangeOwner(int fd, unsigned owner, unsigned group) { return ::fchown(fd, owner, group); }
+
+int CFileOps::SetAttribute(int fd, const char* name, const void* value, std::size_t size)
+{
+    return ::fsetxattr(fd, name, value, size, 0);
+}
 
 CFileOps& FileOps() { return *g_ops; }
 
@@ -160,7 +242,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::span<const 
         return ErrnoReason(errno);
     std::optional<std::string> failure = WriteAll(fd, bytes);
     if (!failure && target.exists)
-        KeepOwnershipAndMode(fd, target.status);
+        KeepAttributes(target.path, fd, KeepOwnershipAndMode(fd, target.status));
     if (!failure && FileOps().Sync(fd) != 0)
         failure = ErrnoReason(errno);
     if (FileOps().Close(fd) != 0 && !failure)
@@ -221,4 +303,10 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
     }
     bytes.resize(done);
     return std::nullopt;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -18,6 +18,10 @@ public:
     // Network file systems report deferred write errors (ENOSPC, EIO) only here.
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
+    // Like fchown(2).
+    virtual int ChangeOwner(int fd, unsigned owner, unsigned group);
+    // Like fsetxattr(2); the access control list is the attribute "system.posix_acl_access".
+    virtual int SetAttribute(int fd, const char* name, const void* value, std::size_t size);
 };
 
 CFileOps& FileOps();
@@ -38,7 +42,8 @@ private:
 // file beside it, every write, the sync and the close are checked, and only then is it renamed
 // over the old one. A symbolic link is followed and survives. Only a regular file (or nothing)
 // is replaced; a device, pipe, socket or folder is refused. The new file keeps the old one's
-// permissions and, where the process may, its owner and group. Other hard links to the old
+// permissions, access control list and extended attributes and, where the process may, its
+// owner and group; what cannot be kept never leaves anyone more rights. Other hard links to the old
 // file keep the old contents: the rename gives the name a new file.
 // Answers the reason on failure ("No space left on device"), nothing on success.
 std::optional<std::string> ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
@@ -49,3 +54,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::span<const 
 // on failure.
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
                                            const std::string& tooLargeReason);
+
+// Whether both names lead to one file: the same device and inode, so symbolic and hard links
+// and bind mounts count. False when either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);

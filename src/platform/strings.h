@@ -73,6 +73,14 @@ inline constexpr int IDS_HELP_TITLE = 33107;
 inline constexpr int IDS_PASTE_NOT_LINE_STYLE_TEXT = 33140;
 // Design window
 inline constexpr int IDS_PASS_FULL_PANE = 33141;
+// Why an edit did not happen, for the status bar
+inline constexpr int IDS_REFUSED_NO_ROOM = 33230;
+inline constexpr int IDS_REFUSED_END_MARKER = 33231;
+inline constexpr int IDS_REFUSED_IN_GROUP = 33232;
+inline constexpr int IDS_REFUSED_MOVE_RIGHT = 33233;
+inline constexpr int IDS_REFUSED_MOVE_LEFT = 33234;
+inline constexpr int IDS_REFUSED_DRAG_RIGHT = 33235;
+inline constexpr int IDS_REFUSED_DRAG_LEFT = 33236;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 

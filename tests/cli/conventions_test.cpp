@@ -60,8 +60,8 @@ TEST(CliConventions, VersionAndHelpOfBothPrograms)
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(CommandNames(help.out), (std::vector<std::string>{"asm", "check", "convert-ticks", "describe", "disasm",
-                                                                "export-qgis", "info", "make-sample", "new", "render",
-                                                                "render-map", "save"}));
+                                                                "export-qgis", "info", "make-sample", "new", "package-qgis",
+                                                                "render", "render-map", "save"}));
     const CliRun asmHelp = RunCli({"asm", "--help"});
     EXPECT_EQ(asmHelp.exitCode, 0);
     EXPECT_EQ(asmHelp.out.rfind("usage: velmora-cli asm TEXT -o OUT", 0), 0u);

@@ -2,7 +2,10 @@
 // files that ask for more than they hold.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -183,6 +186,109 @@ TEST(CliFaults, CraftedFilesStayWithinBoundedMemoryAndTime)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
     }
+}
+
+// The text form is read as pen files are: regular files only, looked at without blocking,
+// never more than a pen file's text can be. Standard input is bounded the same way.
+TEST(CliFaults, AsmReadsOnlyBoundedRegularText)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    const std::string fifo = d + "/t.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = d + "/sparse.txt";
+    WriteTestFile(sparse, {});
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(10) << 30), 0);
+    const std::string tooLarge = "larger than 8388608 bytes, too large for a text form";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {"/dev/urandom", "not a regular file"},
+        {d, "Is a directory"},
+        {sparse, tooLarge},
+    };
+    for (const auto& [input, reason] : cases) {
+        SCOPED_TRACE(input);
+        const CliRun run = RunCliWithMemoryLimit(kMemoryLimitKb, {"asm", input, "-o", d + "/o.pen"}, 10000);
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "velmora-cli asm: cannot read \"" + input + "\": " + reason + "\n");
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(d + "/o.pen")));
+    }
+    // Standard input: the same limit, and what is within it is read.
+    const std::string big = d + "/big.txt";
+    WriteTestFile(big, std::vector<std::uint8_t>((8 << 20) + 1, ' '));
+    const std::vector<std::string> fromStdin = {"/bin/sh", "-c", "exec \"$0\" asm - -o " + d + "/o.pen < " + big};
+    const CliRun run = RunCli({}, 10000, fromStdin);
+    ASSERT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "velmora-cli asm: cannot read standard input: " + tooLarge + "\n");
+    ::truncate(big.c_str(), 8 << 20);
+    const CliRun fits = RunCli({}, 10000, fromStdin);
+    // Blanks only: a pen file without line styles.
+    EXPECT_EQ(fits.exitCode, 0) << fits.err;
+    EXPECT_EQ(ReadTestFile(d + "/o.pen").size(), 8u);
+}
+
+// No command may write over one of its inputs, by whatever name the output reaches it.
+TEST(CliFaults, OutputsThatAreAnInputAreRefused)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    const std::vector<std::uint8_t> pen = ReadTestFile(kSample);
+    const std::string text = "style 0\n  pass\n    draw 5\n";
+    WriteTestFile(d + "/src.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteTestFile(d + "/w.pen", pen);
+    WriteTestFile(d + "/pen.png", pen);   // a pen file under a picture's name
+    const std::string path = "10,10\n90,10\n";
+    WriteTestFile(d + "/path.png", std::vector<std::uint8_t>(path.begin(), path.end()));
+    ASSERT_EQ(::symlink("src.txt", (d + "/link.txt").c_str()), 0);
+    ASSERT_EQ(::link((d + "/w.pen").c_str(), (d + "/hard.xml").c_str()), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        std::string input;   // the file that must stay as it was
+    };
+    std::vector<Case> cases = {
+        {{"asm", d + "/src.txt", "-o", d + "/src.txt"}, d + "/src.txt", d + "/src.txt"},
+        {{"asm", d + "/src.txt", "-o", d + "/link.txt"}, d + "/link.txt", d + "/src.txt"},
+        {{"render", d + "/pen.png", d + "/pen.png"}, d + "/pen.png", d + "/pen.png"},
+        {{"render", d + "/w.pen", d + "/path.png", "--style", "2", "--path", d + "/path.png"}, d + "/path.png",
+         d + "/path.png"},
+        {{"export-qgis", d + "/w.pen", "-o", d + "/w.pen"}, d + "/w.pen", d + "/w.pen"},
+        {{"export-qgis", d + "/w.pen", "-o", d + "/hard.xml"}, d + "/hard.xml", d + "/w.pen"},
+        {{"render-map", d + "/map.gpkg", "--pens", d + "/pen.png", "-o", d + "/pen.png"}, d + "/pen.png", d + "/pen.png"},
+    };
+    // The same folder under a second name, where this user may mount.
+    const std::string alias = d + "/alias";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(alias)));
+    struct Unmount {
+        std::string path;
+        bool mounted = false;
+        ~Unmount()
+        {
+            if (mounted)
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount{alias};
+    unmount.mounted = ::mount(d.c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (unmount.mounted)
+        cases.push_back({{"export-qgis", d + "/w.pen", "-o", alias + "/w.pen"}, alias + "/w.pen", d + "/w.pen"});
+    else
+        std::fprintf(stderr, "no bind mount here (%s): that case is left out\n", std::strerror(errno));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.output);
+        const std::vector<std::uint8_t> before = ReadTestFile(c.input);
+        const CliRun run = RunCli(c.args, 10000);
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(Contains(run.err, "velmora-cli " + c.args.front() + ": the output \"" + c.output
+                                          + "\" is the same file as the input \""))
+            << run.err;
+        EXPECT_EQ(ReadTestFile(c.input), before);
+    }
+    // Saving a pen file over itself is what save is for.
+    EXPECT_EQ(RunCli({"save", d + "/w.pen", d + "/w.pen"}).exitCode, 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -8,6 +11,7 @@
 
 #include "cli/command.h"
 #include "cli_runner.h"
+#include "support/craftedfiles.h"
 
 namespace {
 
@@ -411,4 +415,106 @@ TEST_F(CliRender, LargestFileIsAGridOfCellsInBoundedMemory)
     // A part of it fits.
     const CliRun part = RunCli({"render", in, Path("part.svg"), "--size", "1200x800"}, 60000, kLimitedMemory);
     EXPECT_EQ(part.exitCode, 0) << part.err;
+}
+
+namespace {
+
+std::string PointLines(const std::vector<std::pair<double, double>>& points)
+{
+    std::string text;
+    for (const auto& [x, y] : points)
+        text += std::to_string(x) + "," + std::to_string(y) + "\n";
+    return text;
+}
+
+} // namespace
+
+// Every pixel of a path is walked by every pass: the length of the path, and the passes times
+// the length, are bounded before anything is drawn.
+TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
+{
+    const std::string in = Input(kNewDocument);
+    // One line style of 255 passes.
+    const std::string heavy = Input(crafted::SharedRecord(1, 255, 2), "heavy.pen");
+    std::vector<std::pair<double, double>> zigzag, random, sideways;
+    for (int i = 0; i < 10000; ++i)
+        zigzag.emplace_back(i % 2 ? 8192 : 0, i % 2 ? 8192 : 0);
+    std::mt19937 rng(23);
+    for (int i = 0; i < 100000; ++i)
+        random.emplace_back(rng() % 8193, rng() % 8193);
+    // 70,000 pixels: short for one pass, too long for 255.
+    for (int i = 0; i < 11; ++i)
+        sideways.emplace_back(i % 2 ? 7000 : 0, 10);
+    struct Case {
+        const char* what;
+        std::string pen;
+        std::string out;
+        std::string path;
+        std::string message;
+    };
+    const std::string zigzagPath = WriteText(Path("zigzag.txt"), PointLines(zigzag));
+    const std::string randomPath = WriteText(Path("random.txt"), PointLines(random));
+    const std::string sidewaysPath = WriteText(Path("sideways.txt"), PointLines(sideways));
+    const std::vector<Case> cases = {
+        {"corner to corner as SVG", in, Path("out.svg"), zigzagPath,
+         zigzagPath + ":92: the path is longer than 1048576 pixels in all"},
+        {"random points as PNG", in, Path("out.png"), randomPath, ":the path is longer than 1048576 pixels in all"},
+        {"255 passes along 70000 pixels", heavy, Path("out.svg"), sidewaysPath,
+         "line style 0 has 255 passes: drawn along " + sidewaysPath
+             + " that is 17850000 pixels of line, more than 16711680"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunCli({"render", c.pen, c.out, "--style", c.pen == in ? "2" : "0", "--path", c.path}, 20000);
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, kExitError);
+        const std::string message = c.message[0] == ':' ? c.message.substr(1) : "velmora-cli render: " + c.message;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(c.out)));
+    }
+    // Just within the bounds: drawn, and the picture stays small. 122 times across: 999424 pixels.
+    zigzag.resize(123);
+    for (auto& p : zigzag)
+        p.second = 10;
+    const CliRun near = RunCli({"render", in, Path("near.svg"), "--style", "2", "--path",
+                                WriteText(Path("near.txt"), PointLines(zigzag))}, 20000);
+    ASSERT_EQ(near.exitCode, kExitOk) << near.err;
+    EXPECT_LT(QFileInfo(QString::fromStdString(Path("near.svg"))).size(), 32 << 20);
+    sideways.resize(10);
+    const CliRun heavyNear = RunCli({"render", heavy, Path("heavy.png"), "--style", "0", "--path",
+                                     WriteText(Path("sideways.txt"), PointLines(sideways))}, 20000);
+    EXPECT_EQ(heavyNear.exitCode, kExitOk) << heavyNear.err;
+}
+
+// Without --size the picture holds the whole path, also where it runs below 0.
+TEST_F(CliRender, NegativeCoordinatesAreMovedIntoThePicture)
+{
+    const std::string in = Input(kNewDocument);
+    struct Case {
+        const char* text;
+        QSize size;
+        std::vector<QPoint> ends;   // where the path's first and last points land
+    };
+    const std::vector<Case> cases = {
+        // Each side: the path, and the margin of 12 pixels before and after it.
+        {"-100,-100\n-50,-20\n", QSize(74, 104), {{12, 12}, {62, 92}}},
+        {"-100,50\n300,50\n", QSize(424, 62), {{12, 50}, {412, 50}}},
+        {"LINESTRING (-8000 0, 0 -20, 100 30)", QSize(8124, 74), {{12, 32}, {8112, 62}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string out = Path("neg.png");
+        const CliRun run = RunCli({"render", in, out, "--style", "2", "--path", WriteText(Path("neg.txt"), c.text)});
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        const QImage image = Load(out);
+        ASSERT_EQ(image.size(), c.size);
+        for (const QPoint& end : c.ends)
+            EXPECT_TRUE(CountIn(image, QRect(end - QPoint(1, 1), QSize(3, 3)), kBlue) > 0) << end.x() << "," << end.y();
+    }
+    // A path wider than the largest picture cannot be shown whole.
+    const std::string wide = WriteText(Path("wide.txt"), "-8000,0\n8000,0\n");
+    const CliRun run = RunCli({"render", in, Path("wide.png"), "--style", "2", "--path", wide});
+    EXPECT_EQ(run.exitCode, kExitError);
+    EXPECT_NE(run.err.find(wide + ": the path spans 16000x0 pixels, more than 8192 a side"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("wide.png"))));
 }

@@ -269,18 +269,40 @@ TEST(LayerTest, TailLengthFollowsWhatComesAfterTheMarker)
 
 TEST(LayerTest, ChangeTopAndBottomStayWithinTheRows)
 {
-    LayerFixture f({4, 0xEE});
-    ASSERT_EQ(f.layer->GetTop(), 15);
+    LayerFixture f({4, 0x33});
+    ASSERT_EQ(f.layer->GetTop(), 4);
+    EXPECT_FALSE(f.layer->ChangeTop(-1));
+    EXPECT_TRUE(f.layer->ChangeTop(11));
+    EXPECT_EQ(f.layer->GetTop(), 15);
     EXPECT_FALSE(f.layer->ChangeTop(1));
-    EXPECT_EQ(f.canvas.m_heightChanges, 0);
     EXPECT_TRUE(f.layer->ChangeTop(-11));
     EXPECT_EQ(f.layer->GetTop(), 4);
-    EXPECT_FALSE(f.layer->ChangeTop(-1));
-    EXPECT_TRUE(f.layer->ChangeBottom(-1));
-    EXPECT_EQ(f.layer->GetBottom(), 14);
-    EXPECT_EQ(f.canvas.m_heightChanges, 2);
+    EXPECT_TRUE(f.layer->ChangeBottom(1));
+    EXPECT_EQ(f.layer->GetBottom(), 5);
+    EXPECT_EQ(f.canvas.m_heightChanges, 3);
     EXPECT_EQ(f.layer->GetSelRect(), f.layer->GetBounds(0));
-    EXPECT_EQ(f.Bytes(), (Bytes{4, 0xEE})) << "rows are display state only";
+    EXPECT_EQ(f.Bytes(), (Bytes{4, 0x33})) << "rows are display state only";
+}
+
+TEST(LayerTest, RowsAnObjectReachesIntoStayShownAndFollowItsEdits)
+{
+    LayerFixture f({4, 0xEE, 3, 2});
+    ASSERT_EQ(f.layer->GetTop(), 15);
+    ASSERT_EQ(f.layer->GetBottom(), 15);
+    EXPECT_FALSE(f.layer->ChangeTop(-11));
+    EXPECT_FALSE(f.layer->ChangeBottom(-1));
+    EXPECT_EQ(f.canvas.m_heightChanges, 0);
+    // A shorter tick gives the rows back at once; the rows asked for are the floor.
+    f.layer->Select(f.At(0));
+    ASSERT_TRUE(f.At(0)->ChangeTop(-6));
+    f.layer->ApplyDragChange(false, false, 0);
+    EXPECT_EQ(f.layer->GetTop(), 9);
+    EXPECT_EQ(f.layer->GetBottom(), 15);
+    ASSERT_TRUE(f.At(0)->MoveVertically(-4));
+    f.layer->ApplyDragChange(false, false, 0);
+    EXPECT_EQ(f.layer->GetTop(), 13);
+    EXPECT_EQ(f.layer->GetBottom(), 11);
+    EXPECT_EQ(f.Bytes(), (Bytes{4, 0xAC, 3, 2}));
 }
 
 TEST(LayerTest, ResizeByChangesTheTrailingGap)
@@ -364,3 +386,27 @@ TEST(LayerTest, LayerPropertiesAreApplied)
 }
 
 } // namespace
+
+// Each code decodes to the object the code table says shows it.
+TEST(LayerDecode, EveryCodeBecomesTheObjectTheTableNames)
+{
+    for (int c = PassCode::kFirst; c <= PassCode::kLast; ++c) {
+        SCOPED_TRACE(c);
+        const auto code = static_cast<std::uint8_t>(c);
+        // A group of one member, so the member decodes inside its group.
+        std::vector<std::uint8_t> pass;
+        if (c == PassCode::PolygonTick || c == PassCode::PolylinePoint)
+            pass = {static_cast<std::uint8_t>(c - 1), 1, 0, 0};
+        pass.push_back(code);
+        pass.resize(pass.size() + static_cast<std::size_t>(CodeSize(code) - 1), 1);
+        if (c == PassCode::PolygonBegin || c == PassCode::PolylineBegin) {
+            pass.push_back(static_cast<std::uint8_t>(c + 1));
+            pass.resize(pass.size() + static_cast<std::size_t>(CodeSize(code) - 1), 1);
+        }
+        const LayerFixture f(pass);
+        const int index = c == PassCode::PolygonTick || c == PassCode::PolylinePoint ? 1 : 0;
+        const int expected = IsSettingCode(code) ? DesignKind::DrawTools : ShownAs(code);
+        ASSERT_GT(f.layer->GetObjects().size(), static_cast<std::size_t>(index));
+        EXPECT_EQ(f.At(index)->GetKind(), expected);
+    }
+}

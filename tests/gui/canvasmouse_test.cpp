@@ -277,6 +277,63 @@ TEST_F(CanvasMouseTest, LayerMoveShowsTheBarAndMovesThePassOnRelease)
     }
 }
 
+// The bar shows wherever the layer would go, whichever way the pointer came there: up from
+// the bottom to the top, down again, and straight to a place.
+TEST_F(CanvasMouseTest, LayerMoveBarShowsAtEveryPlaceOnAnyPath)
+{
+    const std::vector<CLinePass> passes = {CLinePass{2, 1}, CLinePass{2, 2}, CLinePass{2, 3}, CLinePass{2, 4}};
+    struct Step {
+        int item;
+        bool lowerHalf;
+        int bar;   // the boundary above this item shows the bar; -1 none (the layer stays)
+        int drop;
+    };
+    struct Path {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Path paths[] = {
+        {"up one boundary at a time", {{2, true, -1, 3}, {2, false, 2, 2}, {1, false, 1, 1}, {0, false, 0, 0}}},
+        {"down again from the top", {{0, false, 0, 0}, {0, true, 1, 1}, {1, true, 2, 2}, {2, true, -1, 3}}},
+        {"straight to the top", {{0, false, 0, 0}}},
+        {"straight to the top, then one down", {{0, false, 0, 0}, {1, false, 1, 1}}},
+        {"to the top and back below the second", {{1, false, 1, 1}, {0, false, 0, 0}, {1, true, 2, 2}}},
+    };
+    for (int zoom : {1, 2}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(path.what) + ", zoom " + std::to_string(zoom));
+            OpenDesign(passes);
+            Frame()->ActiveFrame()->resize(700, 900);
+            QApplication::processEvents();
+            Canvas()->SetZoom(zoom);
+            SelectByClick(3, POINT{15, 20});
+            ASSERT_EQ(Canvas()->GetCurSel(), 3);
+            Press(At(3, POINT{15, 20}));
+            ASSERT_EQ(Canvas()->GetReorderState(), 1);
+            for (const Step& step : path.steps) {
+                SCOPED_TRACE("over item " + std::to_string(step.item) + (step.lowerHalf ? " lower" : " upper"));
+                const int height = Canvas()->GetItemHeight(step.item);
+                MoveHeld(At(step.item, POINT{15, step.lowerHalf ? height - 10 : 10}));
+                EXPECT_EQ(Canvas()->GetDropIndex(), step.drop);
+                const QImage screen = Screen();
+                for (int boundary = 0; boundary < 4; ++boundary) {
+                    const int y = (Canvas()->ItemTop(boundary) + 1) * zoom;
+                    EXPECT_EQ(screen.pixel(100, y) == qRgb(255, 255, 255), boundary == step.bar) << "boundary " << boundary;
+                }
+            }
+            const Step& last = path.steps.back();
+            Release(At(last.item, POINT{15, last.lowerHalf ? Canvas()->GetItemHeight(last.item) - 10 : 10}));
+            EXPECT_EQ(Canvas()->GetMarkY(), -1);
+            if (last.drop != 3) {
+                EXPECT_EQ(AllPasses()[static_cast<std::size_t>(last.drop)], (Bytes{2, 4}));
+                EXPECT_EQ(Canvas()->GetCurSel(), last.drop);
+            }
+            m_app->DocTemplate()->CloseAllDocuments();
+            QApplication::processEvents();
+        }
+    }
+}
+
 TEST_F(CanvasMouseTest, LayerMovesThatKeepTheOrderChangeNothing)
 {
     const std::vector<CLinePass> passes = {CLinePass{2, 1}, CLinePass{2, 2}, CLinePass{2, 3}};

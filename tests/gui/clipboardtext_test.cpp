@@ -91,3 +91,41 @@ TEST_F(ClipboardTextTest, RecordWinsOverTextAndOtherTextIsRefused)
         EXPECT_FALSE(doc->IsModified());
     }
 }
+
+// A paste takes only what the editor and the file hold: the text of one line style of at most
+// 255 passes, never more text than a pen file's; the parser's message otherwise.
+TEST_F(ClipboardTextTest, TextBeyondWhatALineStyleHoldsIsRefused)
+{
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    CVurErDoc* doc = PenList()->GetDocument();
+    doc->History().MarkSaved();
+    const auto passes = [](int count) {
+        std::string text = "style 0\n";
+        for (int i = 0; i < count; ++i)
+            text += "pass\n";
+        return text;
+    };
+    const std::string prefix = "The text on the clipboard is not a line style in text form.\n";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {passes(2000000), prefix + "line 1, column 1: text longer than 8388608 bytes, more than the text of any pen file"},
+        {passes(256) + "    draw 1\n", prefix + "line 257, column 1: more than 255 passes in a line style"},
+        {passes(1) + "    byte" + std::string(2000000, ' ') + std::string(3000, '1') + "\n",
+         prefix + "line 3, column 2000009: the byte " + std::string(40, '1') + "... is out of range 0..255"},
+    };
+    for (const auto& [text, message] : refused) {
+        SCOPED_TRACE(message);
+        m_sink.messages.clear();
+        PutText(text.c_str());
+        ASSERT_TRUE(Run(ID_EDIT_PASTE));
+        EXPECT_EQ(m_sink.messages, std::vector<std::string>{message});
+        EXPECT_EQ(doc->LineStyleCount(), 3);
+        EXPECT_FALSE(doc->IsModified());
+    }
+    // The most it holds comes in, and opens for editing.
+    PutText((passes(254) + "pass\n    draw 3\n").c_str());
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    ASSERT_EQ(doc->LineStyleCount(), 4);
+    EXPECT_EQ(doc->LineStyleAt(3)->size(), 255u);
+    EXPECT_TRUE(Run(ID_EDIT_MODIFY));
+    EXPECT_EQ(WindowCount(), 2);
+}

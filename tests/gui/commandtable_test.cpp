@@ -34,7 +34,8 @@ TEST(CommandTable, EveryCommandIdHasItsRowAndEveryRowItsId)
 {
     // Not commands of their own: the recent files are the entries after the first id, and the
     // indicators are status bar panes.
-    const std::set<std::string> notCommands = {"ID_FILE_MRU_FILE1", "ID_INDICATOR_CURSOR", "ID_INDICATOR_OBJECT"};
+    const std::set<std::string> notCommands = {"ID_FILE_MRU_FILE1", "ID_INDICATOR_CURSOR", "ID_INDICATOR_OBJECT",
+                                               "ID_INDICATOR_ZOOM"};
     const auto ids = CommandIdsInHeader();
     ASSERT_GT(ids.size(), 40u) << "the ids header was not read";
     std::set<int> known;

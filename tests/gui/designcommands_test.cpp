@@ -90,15 +90,19 @@ TEST_F(DesignCommandTest, KeysOfTheTableAddObjectsWithTheAngleTicksCrossed)
         Type(c.key);
         EXPECT_EQ(SelectedKind(), c.kind) << c.key;
     }
-    // ':' adds one more point to the polygon; ',' a polyline; '.' issues nothing.
+    // ':' adds one more point to the polygon; ',' a polyline; '.' one more point to it, as the
+    // menu says.
     Type(':');
     EXPECT_EQ(SelectedKind(), DesignKind::PolygonTick);
     EXPECT_EQ(Layer()->GetSelection()->GetGroupHead()->GetByte(1), 2);
     Type(',');
     EXPECT_EQ(SelectedKind(), DesignKind::PolylinePoint);
+    EXPECT_EQ(Layer()->GetSelection()->GetGroupHead()->GetByte(1), 1);
     const Bytes before = PassBytes();
     Type('.');
-    EXPECT_EQ(PassBytes(), before);
+    EXPECT_EQ(SelectedKind(), DesignKind::PolylinePoint);
+    EXPECT_EQ(Layer()->GetSelection()->GetGroupHead()->GetByte(1), 2);
+    EXPECT_EQ(PassBytes().size(), before.size() + 3);
 }
 
 TEST_F(DesignCommandTest, InsideAGroupOnlyItsPointsCanBeAdded)

@@ -82,7 +82,7 @@ TEST_F(DesignWindowTest, EditAndObjectsMenusListTheCommandsInTheirOrder)
     const QMenu* view = MenuTitled(bar, QStringLiteral("&View"));
     ASSERT_TRUE(edit && objects && view);
     const QString newObject = QStringLiteral(
-        "New &Object [&Draw\t-|&Tick Mark\t||Angle Tick <\t<|Angle Tick >\t>|-|Polygon Begin\t;|Polygon Tick\t:|"
+        "New &Object [&Draw\t-|&Tick Mark\t||Angle Tick <\t>|Angle Tick >\t<|-|Polygon Begin\t;|Polygon Tick\t:|"
         "Polyline Begin\t,|Polyline Point\t.|-|Draw to &End|&Skip to End|-|&Loop|Draw Tools]");
     // Undo and Redo stand above the rest.
     EXPECT_EQ(MenuTexts(edit),

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,14 +16,17 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/messageboxsink.h"
 #include "app/singleinstance.h"
+#include "app/vurerview.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
+#include "handover.h"
 #include "platform/fileio.h"
 
 using namespace Cmd;
@@ -185,6 +189,188 @@ TEST_F(GuiTest, FilesHandedOverDuringAMessageBoxOpenWhenItCloses)
     EXPECT_EQ(m_app->DocTemplate()->Documents().front()->LineStyleCount(), 15);
 }
 
+namespace {
+
+// A special file to write over, made the way a user would; false where this system does not let
+// us make it.
+bool MakeSpecialFile(const QString& path, mode_t type)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (type) {
+    case S_IFIFO: return ::mkfifo(name.constData(), 0600) == 0;
+    case S_IFCHR: return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case S_IFSOCK: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case S_IFLNK: return ::symlink("/dev/null", name.constData()) == 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// Every writer of the editor replaces only regular files, and keeps the owner and rights of the
+// file it replaces: the same safe replace as the CLI.
+TEST_F(GuiTest, WritersLeaveSpecialFilesAloneAndKeepTheOwner)
+{
+    ASSERT_NE(m_app->OpenDocumentFile(kSample), nullptr);
+    List()->SetCurSel(2);
+    QString target;
+    PenList()->SetExportDialogs(
+        [&](const QgisExportRequest& defaults, int) {
+            QgisExportRequest r = defaults;
+            r.path = target;
+            return std::optional<QgisExportRequest>(r);
+        },
+        [](const QString&, const QString&) {});
+    struct Writer {
+        const char* name;
+        const char* extension;
+        std::function<void()> write;
+    };
+    const std::vector<Writer> writers = {
+        {"Export Sample of the list", ".png", [&] { Frame()->ExportSample({{1, 1, false}, target}); }},
+        {"Export Sample as SVG", ".svg", [&] { Frame()->ExportSample({{2, 1, false}, target}); }},
+        {"Export to QGIS", ".xml", [&] { PenList()->OnExportQgis(); }},
+    };
+    const std::vector<std::pair<const char*, mode_t>> specials = {
+        {"fifo", S_IFIFO}, {"device", S_IFCHR}, {"socket", S_IFSOCK}, {"link-to-device", S_IFLNK}};
+    int tried = 0;
+    for (const Writer& writer : writers) {
+        for (const auto& [kind, type] : specials) {
+            SCOPED_TRACE(std::string(writer.name) + " over a " + kind);
+            target = TempPath(kind) + QString::fromLatin1(writer.extension);
+            if (!MakeSpecialFile(target, type))
+                continue;
+            ++tried;
+            m_sink.messages.clear();
+            writer.write();
+            ASSERT_EQ(m_sink.messages.size(), 1u);
+            EXPECT_NE(m_sink.messages[0].find("not a regular file"), std::string::npos) << m_sink.messages[0];
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, type);
+            if (type == S_IFLNK) {
+                ASSERT_EQ(::stat("/dev/null", &st), 0);
+                EXPECT_TRUE(S_ISCHR(st.st_mode));
+            }
+        }
+        // A regular file of someone else's keeps its owner, group and rights.
+        SCOPED_TRACE(std::string(writer.name) + " over a file of another owner");
+        target = TempPath("owned") + QString::fromLatin1(writer.extension);
+        Put(target, "old");
+        const QByteArray name = QFile::encodeName(target);
+        ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        m_sink.messages.clear();
+        writer.write();
+        EXPECT_NE(ReadAll(target), QByteArray("old"));
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+    }
+    EXPECT_GE(tried, 6);
+}
+
+// A later start hears what became of each of its files: opened, or why not, as a start of its
+// own would show it.
+TEST_F(GuiTest, AHandOverIsAnsweredWithWhatBecameOfEachFile)
+{
+    const QString socket = TempPath("velmora.socket");
+    CSingleInstance running(socket);
+    ASSERT_TRUE(running.Listen());
+    m_app->AcceptHandOvers(running);
+    const QString fifo = TempPath("fifo.pen");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString bad = TempPath("bad.pen");
+    Put(bad, "not a pen file");
+
+    CLaterStart start(socket, {fifo, kSample, m_dir.path(), bad});
+    ASSERT_TRUE(start.Wait());
+    ASSERT_TRUE(start.Result());
+    const QStringList expected = {QStringLiteral("Cannot read \"%1\": not a regular file").arg(fifo),
+                                  QStringLiteral("Cannot read \"%1\": Is a directory").arg(m_dir.path()),
+                                  QStringLiteral("Unexpected file format.")};
+    EXPECT_EQ(*start.Result(), expected);
+    // The running copy showed the same, as it does for files named on its own command line.
+    std::vector<std::string> shown;
+    for (const QString& failure : expected)
+        shown.push_back(failure.toStdString());
+    EXPECT_EQ(m_sink.messages, shown);
+    ASSERT_EQ(m_app->DocTemplate()->Documents().size(), 1u);
+    EXPECT_NE(m_app->DocTemplate()->FindOpenDocument(kSample), nullptr);
+}
+
+// File > Exit asks whether to save; a file handed over meanwhile waits for the answer: Cancel
+// keeps the program and opens it, No ends the program and the later start hears so.
+TEST_F(GuiTest, AHandOverDuringTheSaveQuestionAtExitWaitsForTheAnswer)
+{
+    const QString socket = TempPath("velmora.socket");
+    CSingleInstance running(socket);
+    ASSERT_TRUE(running.Listen());
+    m_app->AcceptHandOvers(running);
+    QSignalSpy received(&running, &CSingleInstance::filesReceived);
+    const QString b = TempPath("b.pen");
+    Put(b, ReadAll(kSample));
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));   // something to save
+
+    struct Case {
+        QMessageBox::StandardButton answer;
+        std::optional<QStringList> result;
+        bool opened;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, QStringList(), true},
+        {QMessageBox::No, QStringList{QStringLiteral("Velmora closed before it opened \"%1\".").arg(b)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == QMessageBox::No ? "No" : "Cancel");
+        m_app->DocTemplate()->CloseAllDocuments();
+        QApplication::processEvents();
+        ASSERT_TRUE(Run(ID_FILE_NEW));
+        ASSERT_TRUE(Run(ID_EDIT_NEW_LINE_STYLE));
+        received.clear();
+        CMessageBoxSink boxes;
+        CScopedMessageSink scope(boxes);
+        std::unique_ptr<CLaterStart> start;
+        bool waitedWhileAsked = false;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            start = std::make_unique<CLaterStart>(socket, QStringList{b});
+            QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+            QTest::qWait(300);
+            waitedWhileAsked = !start->Done();
+            box->button(c.answer)->click();
+        });
+        ASSERT_TRUE(Run(ID_APP_EXIT));
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(waitedWhileAsked);
+        ASSERT_TRUE(start->Wait());
+        EXPECT_EQ(start->Result(), c.result);
+        EXPECT_EQ(m_app->DocTemplate()->FindOpenDocument(b) != nullptr, c.opened);
+    }
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
 // The hand-over socket, spoken to by a client that does not follow the protocol.
 class HandOverTest : public GuiTest {
 protected:
@@ -195,6 +381,12 @@ protected:
         m_running = std::make_unique<CSingleInstance>(m_socketPath);
         ASSERT_TRUE(m_running->Listen());
         m_received = std::make_unique<QSignalSpy>(m_running.get(), &CSingleInstance::filesReceived);
+        // No program here: every file handed over counts as opened.
+        QObject::connect(m_running.get(), &CSingleInstance::filesReceived, m_running.get(),
+                         [this](const QStringList& files, quint64 request) {
+                             for (int i = 0; i < files.size(); ++i)
+                                 m_running->Answer(request, i, {});
+                         });
     }
     void TearDown() override
     {
@@ -249,9 +441,9 @@ TEST_F(HandOverTest, AFloodOfSilentConnectionsIsBoundedAndTimedOut)
     EXPECT_GT(m_running->OpenConnectionCount(), 0);
     // A real start (another process, here another thread, while this one serves) gets through
     // while the flood holds its connections.
-    auto handOff = std::async(std::launch::async, [this] { return CSingleInstance(m_socketPath).HandOff({kSample}); });
-    QTRY_VERIFY_WITH_TIMEOUT(handOff.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
-    ASSERT_TRUE(handOff.get());
+    CLaterStart start(m_socketPath, {kSample});
+    ASSERT_TRUE(start.Wait(5000));
+    ASSERT_EQ(start.Result(), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(m_received->size(), 1, 2000);
     EXPECT_EQ(m_received->at(0).at(0).toStringList(), QStringList{kSample});
     // The silent ones are dropped in time.
@@ -266,8 +458,10 @@ TEST_F(HandOverTest, AServerThatFailedListensAgain)
     server->close();
     ASSERT_FALSE(m_running->IsListening());
     QTRY_VERIFY_WITH_TIMEOUT(m_running->IsListening(), 3000);
-    ASSERT_TRUE(CSingleInstance(m_socketPath).HandOff({kSample}));
-    EXPECT_TRUE(m_received->wait(2000));
+    CLaterStart start(m_socketPath, {kSample});
+    ASSERT_TRUE(start.Wait(5000));
+    EXPECT_EQ(start.Result(), QStringList());
+    EXPECT_EQ(m_received->size(), 1);
 }
 
 TEST(HandOverDirectory, OnlyAPrivateDirectoryIsUsed)

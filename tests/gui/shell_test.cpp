@@ -14,6 +14,7 @@
 #include "app/singleinstance.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
+#include "handover.h"
 #include "penfile/clipboardforms.h"
 #include "penfile/passcodes.h"
 
@@ -328,13 +329,20 @@ TEST_F(GuiTest, SecondStartHandsItsFilesToTheRunningCopy)
     const QString socket = TempPath("velmora.socket");
     CSingleInstance running(socket);
     ASSERT_TRUE(running.Listen());
+    m_app->AcceptHandOvers(running);
     QSignalSpy received(&running, &CSingleInstance::filesReceived);
 
-    CSingleInstance second(socket);
-    ASSERT_TRUE(second.HandOff({kSample, TempPath("missing.pen")}));
-    ASSERT_TRUE(received.wait(2000));
-    // Files that do not exist are not passed on.
-    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{kSample});
+    const QString missing = TempPath("missing.pen");
+    CLaterStart second(socket, {kSample, missing});
+    ASSERT_TRUE(second.Wait());
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), (QStringList{kSample, missing}));
+    // The running copy opened what it could and said why not for the rest.
+    ASSERT_TRUE(second.Result());
+    const QString reason = QStringLiteral("Cannot read \"%1\": No such file or directory").arg(missing);
+    EXPECT_EQ(*second.Result(), QStringList{reason});
+    EXPECT_EQ(m_sink.messages, std::vector<std::string>{reason.toStdString()});
+    EXPECT_NE(m_app->DocTemplate()->FindOpenDocument(kSample), nullptr);
 
     EXPECT_FALSE(CSingleInstance(TempPath("nobody.socket")).HandOff({kSample}));
 }

@@ -10,7 +10,11 @@
 
 #include <QTemporaryDir>
 
+#include <QImage>
+#include <QPainter>
+
 #include "mapdata/mapdata.h"
+#include "mapdata/mappainter.h"
 #include "mapdata/mapscene.h"
 #include "mapdata/mapview.h"
 #include "mapfixtures.h"
@@ -458,6 +462,59 @@ TEST_F(MapDrawing, FeatureAtFindsTheTopmostLineOrRegionUnderThePoint)
     EXPECT_EQ(at(100, 400), 3);   // the first section
     EXPECT_EQ(at(645, 630), 0);   // inside the hole of an unfilled region
     EXPECT_EQ(at(650, 640), 7);   // on the hole's border
+}
+
+TEST_F(MapDrawing, BandsOnThreadsPaintThePictureOfOnePainter)
+{
+    const MapData random = RandomLayer(3000, 5);
+    const Styles many = MapTestStyles(20);
+    struct Case {
+        const MapData* data;
+        const Styles* styles;
+        int width, height, scale;
+        double zoom;
+    };
+    const Case cases[] = {
+        {&data, &styles, 640, 480, 1, 1}, {&data, &styles, 333, 517, 2, 1}, {&random, &many, 800, 600, 1, 1},
+        {&random, &many, 700, 450, 1, 7.5}, {&random, &many, 300, 200, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const CMapScene scene(*c.data);
+        const CMapTransform view = CMapTransform::Fit(DefaultMapExtent(scene.Bounds()), c.width, c.height)
+                                       .ZoomedAbout(c.width / 3.0, c.height / 2.0, c.zoom);
+        MapDrawSettings settings;
+        settings.scale = c.scale;
+        QImage serial(c.width, c.height, QImage::Format_RGB32);
+        {
+            QPainter painter(&serial);
+            PaintMap(painter, scene, view, *c.styles, settings, RGB(250, 250, 240));
+        }
+        QImage banded(c.width, c.height, QImage::Format_RGB32);
+        PaintMapImage(banded, scene, view, *c.styles, settings, RGB(250, 250, 240));
+        // The same calls reach the painter; where a slanted line crosses from one band into the
+        // next, the painter's own clipping may put one of its pixels one over.
+        int moved = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                moved += banded.pixel(x, y) != serial.pixel(x, y);
+        EXPECT_LE(moved, c.width * c.height / 10000) << moved << " pixels";
+        if (c.data == &data) {
+            EXPECT_EQ(moved, 0);
+        }
+        // Only a region: its pixels are those of the whole picture in bands, so a redrawn part
+        // joins the rest without a seam.
+        const QRegion region = QRegion(10, 20, c.width / 2, 70) | QRegion(c.width / 3, c.height / 2, 90, c.height / 2);
+        QImage part(c.width, c.height, QImage::Format_RGB32);
+        part.fill(Qt::black);
+        PaintMapImage(part, scene, view, *c.styles, settings, RGB(250, 250, 240), &region);
+        int differing = 0;
+        for (const QRect& r : region)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    differing += part.pixel(x, y) != banded.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 } // namespace

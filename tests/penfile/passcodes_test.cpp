@@ -95,3 +95,81 @@ TEST(PassCodes, ExtentAndFlags)
         EXPECT_EQ(ef & 0xFF, c.flags);
     }
 }
+
+// The columns the other walkers read: which object shows a code, which Draw Tools slot a
+// setting fills, which flag bit a code sets, and how its operands are read.
+TEST(PassCodes, TableColumnsForEveryByte)
+{
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        const auto code = static_cast<std::uint8_t>(c);
+        std::uint8_t shownAs = IsPassCode(code) ? code : 0;
+        if (c == PassCode::DrawToEndShort)
+            shownAs = PassCode::DrawToEnd;
+        if (c == PassCode::SkipToEndShort)
+            shownAs = PassCode::SkipToEnd;
+        if (IsSettingCode(code))
+            shownAs = PassCode::PenWidthOwn;
+        EXPECT_EQ(ShownAs(code), shownAs);
+
+        SettingSlot slot = SettingSlot::None;
+        if (c == 6 || c == 9 || c == 10)
+            slot = SettingSlot::Width;
+        else if (c == 7 || c == 8)
+            slot = SettingSlot::PenColor;
+        else if (c >= 20 && c <= 22)
+            slot = SettingSlot::Brush;
+        else if (c == 11)
+            slot = SettingSlot::MinLimit;
+        else if (c == 12)
+            slot = SettingSlot::MaxLimit;
+        EXPECT_EQ(CodeInfo(code).slot, slot);
+
+        std::uint8_t flags = 0;
+        if (c == 4)
+            flags = 0x01;
+        else if (c == 13 || c == 14)
+            flags = 0x02;
+        else if (c == 7 || c == 20)
+            flags = 0x04;
+        else if (c == 10)
+            flags = 0x08;
+        else if (c == 16)
+            flags = 0x10;
+        else if (c == 18)
+            flags = 0x20;
+        EXPECT_EQ(CodeInfo(code).flags, flags);
+    }
+}
+
+TEST(PassCodes, OperandsAreReadByTheirForm)
+{
+    struct Case {
+        Bytes code;
+        int n, above, below;
+        COLORREF color;
+    };
+    const std::vector<Case> cases = {
+        {{2, 200}, 200, 0, 0, 0},
+        {{4, 0x35}, 0, 5, 3, 0},
+        {{14, 0xF0}, 0, 0, 15, 0},
+        {{7, 1, 2, 3}, 0, 0, 0, RGB(1, 2, 3)},
+        {{20, 255, 0, 128}, 0, 0, 0, RGB(255, 0, 128)},
+        // A polygon point's lower edge lies top - height above the line, both signed.
+        {{16, 2, 3, 5}, 2, 3, -2, 0},
+        {{17, 250, 0x80, 0x7F}, 250, -128, -255, 0},
+        {{19, 7, 0xFC}, 7, -4, -4, 0},
+        {{1}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code[0]));
+        ASSERT_EQ(c.code.size(), static_cast<std::size_t>(CodeSize(c.code[0])));
+        const PassOp op = ReadOp(c.code, 9);
+        EXPECT_EQ(op.pos, 9u);
+        EXPECT_EQ(op.code, c.code[0]);
+        EXPECT_EQ(op.n, c.n);
+        EXPECT_EQ(op.above, c.above);
+        EXPECT_EQ(op.below, c.below);
+        EXPECT_EQ(op.color, c.color);
+    }
+}

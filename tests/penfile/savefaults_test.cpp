@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <optional>
+
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -287,6 +290,138 @@ TEST(SaveTargets, ReadOnlyTargetIsRefusedAndKept)
     const FileResult result = WritePenFile(path, doc);
     EXPECT_EQ(result.message, "Cannot write \"" + path + "\": Permission denied");
     EXPECT_EQ(FileBytes(path), Bytes{7});
+}
+
+// Runs a tool of the acl or attr package; its standard output, or nothing when it failed.
+std::optional<std::string> Tool(const QString& program, const QStringList& args, std::string* error = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(5000) || !process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        if (error)
+            *error = process.readAllStandardError().toStdString() + process.errorString().toStdString();
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
+// A file with an access list granting another user rights and an attribute of its own, or a
+// reason to skip where the tools or the file system have none.
+std::optional<std::string> GiveAclAndAttribute(const std::string& path)
+{
+    std::string error;
+    if (!Tool(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:nobody:rw"), QString::fromStdString(path)}, &error))
+        return "no access control lists here: " + error;
+    if (!Tool(QStringLiteral("setfattr"), {QStringLiteral("-n"), QStringLiteral("user.velmora"), QStringLiteral("-v"),
+                                           QStringLiteral("kept"), QString::fromStdString(path)}, &error))
+        return "no extended user attributes here: " + error;
+    return std::nullopt;
+}
+
+std::string Acl(const std::string& path)
+{
+    return Tool(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), QString::fromStdString(path)}).value_or("(none)");
+}
+
+std::string Attributes(const std::string& path)
+{
+    return Tool(QStringLiteral("getfattr"), {QStringLiteral("--absolute-names"), QStringLiteral("-d"), QString::fromStdString(path)})
+        .value_or("(none)");
+}
+
+TEST(SaveTargets, AccessListAndAttributesAreKept)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("y.pen")).toStdString();
+    PutFile(path, {1, 2, 3});
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (const auto skip = GiveAclAndAttribute(path))
+        GTEST_SKIP() << *skip;
+    const std::string acl = Acl(path);
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
+    const std::string attributes = Attributes(path);
+    ASSERT_NE(attributes.find("user.velmora=\"kept\""), std::string::npos) << attributes;
+
+    CPenDocument doc;
+    FillDocument(doc);
+    ASSERT_TRUE(WritePenFile(path, doc).ok);
+    EXPECT_EQ(FileBytes(path), doc.Store());
+    EXPECT_EQ(Acl(path), acl);
+    EXPECT_EQ(Attributes(path), attributes);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);   // the list's mask in the group bits, as before
+}
+
+// Fails the steps of keeping a file's owner, group and access list, as a system that does not
+// allow them would.
+class CNoKeepingOps : public CPassThroughOps {
+public:
+    bool failOwner = false;
+    bool failAcl = false;
+    int ChangeOwner(int fd, unsigned owner, unsigned group) override
+    {
+        if (failOwner) {
+            errno = EPERM;
+            return -1;
+        }
+        return CPassThroughOps::ChangeOwner(fd, owner, group);
+    }
+    int SetAttribute(int fd, const char* name, const void* value, std::size_t size) override
+    {
+        if (failAcl && std::string(name) == "system.posix_acl_access") {
+            errno = EPERM;
+            return -1;
+        }
+        return CPassThroughOps::SetAttribute(fd, name, value, size);
+    }
+};
+
+TEST(SaveTargets, WhatCannotBeKeptGivesNobodyMoreRights)
+{
+    QTemporaryDir dir;
+    CPenDocument doc;
+    FillDocument(doc);
+    {
+        SCOPED_TRACE("an access list that cannot be set");
+        const std::string path = dir.filePath(QStringLiteral("acl.pen")).toStdString();
+        PutFile(path, {1});
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (const auto skip = GiveAclAndAttribute(path))
+            GTEST_SKIP() << *skip;
+        CNoKeepingOps ops;
+        ops.failAcl = true;
+        CScopedFileOps scope(ops);
+        ASSERT_TRUE(WritePenFile(path, doc).ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        // The mask gave the group class rw; without the list the group keeps its own r.
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(Acl(path).find("nobody"), std::string::npos);
+        EXPECT_NE(Attributes(path).find("user.velmora=\"kept\""), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("an owner and group that cannot be kept");
+        const std::string path = dir.filePath(QStringLiteral("owner.pen")).toStdString();
+        PutFile(path, {1});
+        struct stat mine {};
+        ASSERT_EQ(::stat(path.c_str(), &mine), 0);
+        const gid_t other = mine.st_gid + 1;
+        if (::chown(path.c_str(), static_cast<uid_t>(-1), other) != 0)
+            GTEST_SKIP() << "cannot give a file another group here";
+        ASSERT_EQ(::chmod(path.c_str(), 02674), 0);
+        CNoKeepingOps ops;
+        ops.failOwner = true;
+        CScopedFileOps scope(ops);
+        ASSERT_TRUE(WritePenFile(path, doc).ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        ASSERT_EQ(st.st_gid, mine.st_gid);
+        // The new group gets what everybody had, and no set-group-id.
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
 }
 
 } // namespace

@@ -376,3 +376,63 @@ TEST(TextForm, GarbageStopsAfterAFewErrors)
 }
 
 } // namespace
+
+namespace {
+
+// What a message may echo of a token: a few dozen characters and the cut.
+constexpr std::size_t kMaxErrorLine = 120;
+
+TEST(TextForm, HostileTextIsRefusedWithShortMessages)
+{
+    const std::string head = "style 0\n  pass\n";
+    const std::string digits(7 << 20, '9');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string start;   // of the first message
+    };
+    const std::vector<Case> cases = {
+        {"a huge number", head + "    draw " + digits + "\n", "t:3:10: the length 9999"},
+        {"a huge raw byte", head + "    byte " + digits + "\n", "t:3:10: the byte 9999"},
+        {"a huge style number", "style 0\nstyle 1" + digits + "\n", "t:2:7: expected line style 1, found 1999"},
+        {"a huge word", head + "    draw " + std::string(7 << 20, 'x') + "\n", "t:3:10: expected the length, found 'xxx"},
+        {"a huge mnemonic", head + std::string(7 << 20, 'q') + "\n", "t:3:1: unknown mnemonic 'qqq"},
+        {"a huge word of control bytes", head + std::string(7 << 20, '\x01') + "\n", "t:3:1: unknown mnemonic '\\x01\\x01"},
+        // Far more bytes than a pass holds on one line: refused at the pass's limit.
+        {"a raw line of millions of bytes", head + "    byte" + Lines("", " 0x01", 1 << 20) + "\n",
+         "t:3:5: pass longer than 254 bytes"},
+        {"more than the text of any pen file", Lines("style 0\n", "  pass\n", (kMaxTextFormBytes / 7) + 1),
+         "t:1:1: text longer than 8388608 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextFormParse parsed = ParseTextForm(c.text);
+        ASSERT_FALSE(parsed.Ok());
+        for (const TextFormError& e : parsed.errors)
+            EXPECT_LE(FormatTextFormError("t", e).size(), kMaxErrorLine) << FormatTextFormError("t", e).substr(0, 200);
+        EXPECT_EQ(FormatTextFormError("t", parsed.errors.front()).rfind(c.start, 0), 0u)
+            << FormatTextFormError("t", parsed.errors.front()).substr(0, 200);
+    }
+    // The limit itself is text.
+    EXPECT_TRUE(ParseTextForm(Lines("style 0\n", "  pass\n", (kMaxTextFormBytes - 8) / 7)).Ok());
+}
+
+// A paste makes one line style of the editor: no more passes than it holds, empty or not.
+TEST(TextForm, OneLineStyleHoldsNoMorePassesThanTheEditor)
+{
+    const std::string full = Lines("style 3\n", "  pass\n", CLineStyle::kMaxPasses);
+    const TextFormParse fits = ParseTextForm(full, TextFormScope::OneLineStyle);
+    ASSERT_TRUE(fits.Ok()) << ErrorsOf(fits);
+    EXPECT_EQ(fits.styles.front()->size(), 255u);
+
+    for (const int passes : {256, 1000000}) {
+        SCOPED_TRACE(passes);
+        const TextFormParse parsed =
+            ParseTextForm(Lines("style 0\n", "pass\n", passes) + "    draw 1\n", TextFormScope::OneLineStyle);
+        ASSERT_FALSE(parsed.Ok());
+        EXPECT_EQ(ErrorsOf(parsed), "t:257:1: more than 255 passes in a line style\n");
+        EXPECT_TRUE(parsed.styles.empty() || parsed.styles.front()->size() <= 255u);
+    }
+}
+
+} // namespace

@@ -1,12 +1,15 @@
-#include "penfile/textform.h"
-
+// The text form's reader (asm): lines matched against the shared table, bytes out.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "penfile/passcodes.h"
-#include "penfile/pendocument.h"
+#include "penfile/textform.h"
+#include "penfile/textformtable.h"
+
+using namespace TextForm;
 
 namespace {
 
@@ -16,64 +19,6 @@ constexpr std::size_t kMaxFileBytes = 65535;
 // Garbage (a binary file fed by mistake) would otherwise give one error per line.
 constexpr std::size_t kMaxErrors = 20;
 constexpr std::size_t kMaxQuotedToken = 40;
-
-enum class Kind : std::uint8_t { Keyword, Unsigned, Signed, Nibble, Color };
-
-// Views, not C strings: the assembler compares them on every line.
-struct Element {
-    Kind kind;
-    std::string_view word;   // the keyword, or the operand's name in messages
-};
-
-struct Form {
-    std::string_view mnemonic;
-    std::array<Element, 6> elements;
-    int count;
-};
-
-constexpr Element Word(const char* w) { return {Kind::Keyword, w}; }
-constexpr Element U8(const char* name) { return {Kind::Unsigned, name}; }
-constexpr Element S8(const char* name) { return {Kind::Signed, name}; }
-constexpr Element Nib(const char* name) { return {Kind::Nibble, name}; }
-constexpr Element Rgb() { return {Kind::Color, "colour"}; }
-
-template <typename... E>
-constexpr Form Make(std::string_view mnemonic, E... elements)
-{
-    return Form{mnemonic, {elements...}, static_cast<int>(sizeof...(E))};
-}
-
-// One text per pass code, indexed by code. The operands appear in byte order, except that a
-// tick's packed byte is written as its two halves.
-constexpr std::array<Form, 25> kForms = {{
-    Make(""),
-    Make("draw-to-end"),
-    Make("draw", U8("length")),
-    Make("skip", U8("length")),
-    Make("tick", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("loop"),
-    Make("pen-width", U8("width")),
-    Make("pen-color", Rgb()),
-    Make("pen-color", Word("user")),
-    Make("pen-width", Word("user")),
-    Make("pen-width", Word("user"), Word("plus"), U8("width")),
-    Make("limit-width-min", U8("width")),
-    Make("limit-width-max", U8("width")),
-    Make("angle-tick-left", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("angle-tick-right", Word("top"), Nib("top"), Word("bottom"), Nib("bottom")),
-    Make("skip-to-end"),
-    Make("polygon-begin", Word("ticks"), U8("count"), Word("top"), S8("top"), Word("height"), S8("height")),
-    Make("polygon-tick", Word("step"), U8("step"), Word("top"), S8("top"), Word("height"), S8("height")),
-    Make("polyline-begin", Word("points"), U8("count"), Word("y"), S8("y")),
-    Make("polyline-point", Word("step"), U8("step"), Word("y"), S8("y")),
-    Make("brush-color", Rgb()),
-    Make("brush-color", Word("user")),
-    Make("brush-transparent"),
-    Make("draw-to-end-short", U8("length")),
-    Make("skip-to-end-short", U8("length")),
-}};
-
-constexpr std::string_view kRawMnemonic = "byte";
 
 // The codes by the length of their mnemonic, so a line's code is found among a handful.
 struct MnemonicIndex {
@@ -92,87 +37,8 @@ struct MnemonicIndex {
 };
 constexpr MnemonicIndex kMnemonicIndex;
 
-bool IsTickCode(std::uint8_t c)
-{
-    return c == PassCode::TickMark || c == PassCode::AngleTickLeft || c == PassCode::AngleTickRight;
-}
-
-// ---- Writing ----
-
-void AppendInt(std::string& out, int value)
-{
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendHexByte(std::string& out, std::uint8_t b)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
-
-void AppendRawLine(std::string& out, std::span<const std::uint8_t> bytes)
-{
-    out += "    ";
-    out += kRawMnemonic;
-    for (const std::uint8_t b : bytes) {
-        out += " 0x";
-        AppendHexByte(out, b);
-    }
-    out += '\n';
-}
-
-void AppendCodeLine(std::string& out, std::span<const std::uint8_t> code)
-{
-    const Form& form = kForms[code[0]];
-    out += "    ";
-    out += form.mnemonic;
-    std::size_t next = 1;
-    int half = 0;
-    for (int e = 0; e < form.count; ++e) {
-        const Element& element = form.elements[static_cast<std::size_t>(e)];
-        out += ' ';
-        switch (element.kind) {
-        case Kind::Keyword: out += element.word; break;
-        case Kind::Nibble: AppendInt(out, half++ == 0 ? code[1] & 15 : code[1] >> 4); break;
-        case Kind::Unsigned: AppendInt(out, code[next++]); break;
-        case Kind::Signed: AppendInt(out, static_cast<std::int8_t>(code[next++])); break;
-        case Kind::Color:
-            out += '#';
-            for (int i = 0; i < 3; ++i)
-                AppendHexByte(out, code[next++]);
-            break;
-        }
-    }
-    out += '\n';
-}
-
-void AppendPass(std::string& out, const CLinePass& pass)
-{
-    out += "  pass\n";
-    const std::span<const std::uint8_t> bytes(pass.data(), pass.size());
-    ForEachCode(bytes, [&](const PassCodeAt& at) {
-        const std::size_t available = std::min<std::size_t>(static_cast<std::size_t>(at.size), bytes.size() - at.pos);
-        const auto code = bytes.subspan(at.pos, available);
-        if (IsPassCode(at.code) && at.complete)
-            AppendCodeLine(out, code);
-        else
-            AppendRawLine(out, code);
-    });
-}
-
-void AppendStyle(std::string& out, const CLineStyle& style, int number)
-{
-    out += "style ";
-    AppendInt(out, number);
-    out += '\n';
-    for (const auto& pass : style)
-        AppendPass(out, *pass);
-}
-
-// ---- Reading ----
+// A tick's two halves are written back as its one packed byte.
+bool IsTickCode(std::uint8_t c) { return CodeInfo(c).form == OperandForm::Packed; }
 
 struct Token {
     std::string_view text;
@@ -254,17 +120,6 @@ Tokens Tokenize(std::string_view line)
     return tokens;
 }
 
-// Every token, for the raw bytes line that may hold many.
-std::vector<Token> TokenizeAll(std::string_view line)
-{
-    std::vector<Token> tokens;
-    ForEachToken(line, [&](const Token& t) {
-        tokens.push_back(t);
-        return true;
-    });
-    return tokens;
-}
-
 // Columns as GNU tools count them: from 1, tab stops every 8, one column per UTF-8 character.
 int ColumnOf(std::string_view line, std::size_t offset)
 {
@@ -279,12 +134,13 @@ int ColumnOf(std::string_view line, std::size_t offset)
     return column;
 }
 
-// A token as messages show it: printable ASCII as is, anything else escaped, long ones cut.
+// A token as messages show it: printable ASCII as is, anything else escaped, cut to a few
+// dozen characters as shown.
 std::string Quoted(std::string_view token)
 {
     std::string out = "'";
-    const std::size_t shown = std::min(token.size(), kMaxQuotedToken);
-    for (std::size_t i = 0; i < shown; ++i) {
+    std::size_t i = 0;
+    for (; i < token.size() && out.size() <= kMaxQuotedToken; ++i) {
         const auto c = static_cast<unsigned char>(token[i]);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
@@ -293,10 +149,16 @@ std::string Quoted(std::string_view token)
             AppendHexByte(out, c);
         }
     }
-    if (shown < token.size())
+    if (i < token.size())
         out += "...";
     out += '\'';
     return out;
+}
+
+// A number as messages show it: as written, unless it is long.
+std::string Cut(std::string_view token)
+{
+    return token.size() <= kMaxQuotedToken ? std::string(token) : std::string(token.substr(0, kMaxQuotedToken)) + "...";
 }
 
 // A whole number: decimal with an optional sign, or 0x followed by hex digits. Values too large
@@ -402,7 +264,7 @@ Match MatchForm(std::uint8_t code, std::span<const Token> operands)
         const Range range = RangeOf(element.kind);
         if (*value < range.min || *value > range.max) {
             m.failure = Failure::OutOfRange;
-            m.message = "the " + std::string(element.word) + " " + std::string(t) + " is out of range "
+            m.message = "the " + std::string(element.word) + " " + Cut(t) + " is out of range "
                 + std::to_string(range.min) + ".." + std::to_string(range.max);
             return m;
         }
@@ -502,7 +364,7 @@ private:
         if (!given || *given < 0)
             Error(OffsetOf(tokens, 1), "expected the line style number");
         else if (m_scope == TextFormScope::File && *given != static_cast<long>(number))
-            Error(tokens[1].offset, "expected line style " + std::to_string(number) + ", found " + std::string(tokens[1].text));
+            Error(tokens[1].offset, "expected line style " + std::to_string(number) + ", found " + Cut(tokens[1].text));
         if (tokens.size() > 2)
             Error(tokens[2].offset, "unexpected " + Quoted(tokens[2].text));
         m_result.styles.push_back(std::make_unique<CLineStyle>());
@@ -519,8 +381,14 @@ private:
         }
         if (tokens.size() > 1)
             Error(tokens[1].offset, "unexpected " + Quoted(tokens[1].text));
-        m_pass = &m_result.styles.back()->AddPass();
-        m_pass->reserve(32);   // most passes fit; saves regrowing for every few codes
+        CLineStyle& style = *m_result.styles.back();
+        // The editor holds no more passes, empty or not, in one line style.
+        if (m_scope == TextFormScope::OneLineStyle && style.size() == static_cast<std::size_t>(CLineStyle::kMaxPasses)) {
+            Error(tokens[0].offset, "more than " + std::to_string(CLineStyle::kMaxPasses) + " passes in a line style");
+            m_stopped = true;
+            return;
+        }
+        m_pass = &style.AddPass();
         m_passOffset = tokens[0].offset;
         m_passLine = m_lineNumber;
         m_passLineText = m_line;
@@ -550,6 +418,8 @@ private:
                                                + " non-empty passes in line style "
                                                + std::to_string(m_result.styles.size() - 1)});
         }
+        if (m_pass->empty())
+            m_pass->reserve(32);   // most passes fit; saves regrowing for every few codes
         m_pass->insert(m_pass->end(), m_code.begin(), m_code.end());
     }
 
@@ -559,7 +429,7 @@ private:
         const std::string_view mnemonic = tokens[0].text;
         const auto operands = tokens.subspan(1);
         if (mnemonic == kRawMnemonic)
-            return EncodeRaw(tokens.size() < kMaxTokens ? tokens : std::span<const Token>(TokenizeAll(m_line)));
+            return EncodeRaw();
         std::optional<Match> best;
         std::vector<std::string> expected;
         const auto& candidates = kMnemonicIndex.codes[std::min(mnemonic.size(), MnemonicIndex::kLongest - 1)];
@@ -602,25 +472,34 @@ private:
         return false;
     }
 
-    bool EncodeRaw(std::span<const Token> tokens)
+    // The bytes of a raw line, read token by token: one byte more than a pass holds is enough to
+    // tell it is too long, however long the line.
+    bool EncodeRaw()
     {
-        if (tokens.size() == 1) {
-            Error(EndOffset(tokens), "expected a byte");
-            return false;
-        }
-        for (const Token& t : tokens.subspan(1)) {
+        bool first = true;
+        bool ok = true;
+        std::size_t end = 0;
+        ForEachToken(m_line, [&](const Token& t) {
+            end = t.offset + t.text.size();
+            if (std::exchange(first, false))
+                return true;
             const auto value = ParseNumber(t.text);
             if (!value) {
                 Error(t.offset, "expected a byte, found " + Quoted(t.text));
-                return false;
+                ok = false;
+            } else if (*value < 0 || *value > 255) {
+                Error(t.offset, "the byte " + Cut(t.text) + " is out of range 0..255");
+                ok = false;
+            } else {
+                m_code.push_back(static_cast<std::uint8_t>(*value));
             }
-            if (*value < 0 || *value > 255) {
-                Error(t.offset, "the byte " + std::string(t.text) + " is out of range 0..255");
-                return false;
-            }
-            m_code.push_back(static_cast<std::uint8_t>(*value));
+            return ok && m_code.size() <= kMaxPassBytes;
+        });
+        if (ok && m_code.empty()) {
+            Error(end, "expected a byte");
+            return false;
         }
-        return true;
+        return ok;
     }
 
     void Finish()
@@ -661,31 +540,14 @@ private:
 
 } // namespace
 
-std::string PenFileToText(const CPenDocument& doc)
-{
-    std::string out;
-    out.reserve(static_cast<std::size_t>(doc.LineStyleCount()) * 64);
-    for (int i = 0; i < doc.LineStyleCount(); ++i)
-        AppendStyle(out, *doc.LineStyleAt(i), i);
-    return out;
-}
-
-std::string LineStyleToText(const CLineStyle& style, int number)
-{
-    std::string out;
-    AppendStyle(out, style, number);
-    return out;
-}
-
-std::string LinePassToText(const CLinePass& pass)
-{
-    std::string out;
-    AppendPass(out, pass);
-    return out;
-}
-
 TextFormParse ParseTextForm(std::string_view text, TextFormScope scope)
 {
+    if (text.size() > kMaxTextFormBytes) {
+        TextFormParse refused;
+        refused.errors.push_back({1, 1, "text longer than " + std::to_string(kMaxTextFormBytes)
+                                            + " bytes, more than the text of any pen file"});
+        return refused;
+    }
     return CTextFormParser(text, scope).Run();
 }
 
