@@ -2,6 +2,7 @@
 
 #include "export/qgisexport.h"
 #include "largefile.h"
+#include "penfile/passcodes.h"
 #include "platform/messages.h"
 
 namespace {
@@ -32,6 +33,63 @@ void BM_ExportLargeFileToQgis(benchmark::State& state)
     state.counters["xml_bytes"] = static_cast<double>(xmlBytes);
 }
 BENCHMARK(BM_ExportLargeFileToQgis)->Unit(benchmark::kMillisecond);
+
+// 126 angle ticks in one place: as one pass of a line style shared by 500 table entries (the
+// 1,265-byte file), and as every one of 255 passes of one line style.
+CLinePass AngleTicks()
+{
+    CLinePass pass;
+    for (int i = 0; i < 63; ++i)
+        pass.insert(pass.end(), {PassCode::AngleTickLeft, 0xFF, PassCode::AngleTickRight, 0xFF});
+    return pass;
+}
+
+void Export(benchmark::State& state, const CPenDocument& doc)
+{
+    std::size_t xmlBytes = 0;
+    for (auto _ : state) {
+        const QgisExportResult result = ExportToQgis(doc, {}, {});
+        xmlBytes = result.xml.size();
+        benchmark::DoNotOptimize(result.xml.data());
+    }
+    state.counters["line_styles"] = doc.LineStyleCount();
+    state.counters["xml_bytes"] = static_cast<double>(xmlBytes);
+}
+
+void BM_ExportSharedRecords(benchmark::State& state)
+{
+    CPenDocument doc;
+    {
+        CGestureScope build(doc, "Build");
+        for (int i = 0; i < 500; ++i) {
+            auto style = std::make_unique<CLineStyle>();
+            style->AddPass(AngleTicks());
+            doc.AddLineStyle(std::move(style));
+        }
+    }
+    Export(state, doc);
+}
+BENCHMARK(BM_ExportSharedRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ExportFullPasses(benchmark::State& state)
+{
+    CPenDocument doc;
+    {
+        CGestureScope build(doc, "Build");
+        auto style = std::make_unique<CLineStyle>();
+        for (int p = 0; p < CLineStyle::kMaxPasses; ++p) {
+            // Each pass its own: ticks of another shape at every unit.
+            CLinePass pass;
+            for (int i = 0; i < 42; ++i)
+                pass.insert(pass.end(), {PassCode::AngleTickLeft, static_cast<std::uint8_t>(p), PassCode::AngleTickRight,
+                                         0xFF, PassCode::Skip, 1});
+            style->AddPass(std::move(pass));
+        }
+        doc.AddLineStyle(std::move(style));
+    }
+    Export(state, doc);
+}
+BENCHMARK(BM_ExportFullPasses)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

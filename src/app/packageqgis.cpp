@@ -8,6 +8,7 @@
 #include "app/mapview.h"
 #include "editor/viewdocument.h"
 #include "export/qgispackage.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 
 namespace {
@@ -16,12 +17,6 @@ PackagePathPrompt& InstalledPrompt()
 {
     static PackagePathPrompt prompt;
     return prompt;
-}
-
-bool SameFile(const QString& a, const QString& b)
-{
-    const QFileInfo ia(a), ib(b);
-    return ia.exists() && ib.exists() && ia.canonicalFilePath() == ib.canonicalFilePath();
 }
 
 } // namespace
@@ -51,7 +46,7 @@ void OnPackageForQgis(CMapView& view)
     if (!doc->GetPathName().isEmpty())
         inputs.push_back(doc->GetPathName().toStdString());
     for (const std::string& input : inputs) {
-        if (SameFile(QString::fromStdString(input), path)) {
+        if (IsSameFile(input, path.toStdString())) {
             ShowMessage("Cannot write \"" + path.toStdString() + "\": it is " + input + ", which the map is made from.",
                         MessageKind::Error);
             return;

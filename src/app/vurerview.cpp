@@ -330,6 +330,10 @@ void CVurErView::OnExportQgis()
     if (request->selectedOnly && selection >= 0)
         numbers.push_back(selection);
     const QgisExportResult result = ExportToQgis(*doc, numbers, request->options);
+    if (!result.error.empty()) {
+        ShowMessage(result.error, MessageKind::Error);
+        return;
+    }
     const auto* data = reinterpret_cast<const std::uint8_t*>(result.xml.data());
     const FileResult written = WriteFileAtomically(request->path.toStdString(), std::span(data, result.xml.size()));
     if (!written.ok) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 
 #include "cli/cliutil.h"
 #include "cli/command.h"
@@ -78,7 +79,14 @@ int RunExportQgis(const std::vector<std::string>& args)
             return CliFailure(kCommand, NoSuchLineStyle(*style, in, doc.LineStyleCount()));
         numbers.push_back(static_cast<int>(*style));
     }
-    const QgisExportResult result = ExportToQgis(doc, numbers, options);
+    QgisExportResult result;
+    try {
+        result = ExportToQgis(doc, numbers, options);
+    } catch (const std::bad_alloc&) {
+        return CliFailure(kCommand, "not enough memory to export " + in + "; nothing written");
+    }
+    if (!result.error.empty())
+        return CliFailure(kCommand, result.error + "; nothing written");
     const auto* data = reinterpret_cast<const std::uint8_t*>(result.xml.data());
     if (!WriteCliOutput(*out, std::span(data, result.xml.size())))
         return kExitError;

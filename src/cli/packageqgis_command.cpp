@@ -2,8 +2,6 @@
 #include <string>
 #include <vector>
 
-#include <QFileInfo>
-
 #include "cli/cliutil.h"
 #include "cli/command.h"
 #include "export/qgispackage.h"
@@ -38,13 +36,6 @@ constexpr const char* kUsage =
 
 constexpr const char* kCommand = "package-qgis";
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    const QFileInfo ia(QString::fromStdString(a));
-    const QFileInfo ib(QString::fromStdString(b));
-    return ia.exists() && ib.exists() && ia.canonicalFilePath() == ib.canonicalFilePath();
-}
-
 int RunPackageQgis(const std::vector<std::string>& args)
 {
     std::vector<std::string> rest = args;
@@ -71,12 +62,12 @@ int RunPackageQgis(const std::vector<std::string>& args)
         options.units = *units;
     }
     // The package replaces OUT: never one of the files it is made from.
-    std::vector<std::string> inputs = MapDataFiles(data);
-    inputs.push_back(data);
-    inputs.push_back(*pens);
-    for (const std::string& input : inputs)
-        if (SameFile(input, *out))
-            return CliFailure(kCommand, "OUT.gpkg is one of the inputs: " + *out + " is " + input);
+    // A TAB's .dat and .map, a MIF's .mid: every file GDAL reads for DATA.
+    std::vector<std::string> inputs{*pens, data};
+    for (std::string& file : MapDataFiles(data))
+        inputs.push_back(std::move(file));
+    if (OutputIsAnInput(kCommand, *out, inputs))
+        return kExitError;
 
     CPenDocument doc;
     const CliLoadResult load = LoadPenFileForCli(*pens, doc);

@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "                                 first closes a ring. Without --size the picture holds it\n"
     "                                 whole, moved in where it runs below 0. At most 1048576\n"
     "                                 pixels long, and every pass walks it: the passes times the\n"
-    "                                 length are at most 16711680.\n"
+    "                                 length are at most 2088960.\n"
     "\n"
     "Exit status: 0 written, 1 written but IN had damaged line styles (messages on standard\n"
     "error, drawn as loading left them), 2 nothing written (IN unreadable, no such line style,\n"
@@ -189,9 +189,9 @@ struct PathLines {
 };
 
 // What drawing a line style along a path from a file may cost: every pass walks the whole
-// path, so the passes times the length are bounded (eight times a full strip of 255 passes
-// across the largest picture).
-constexpr double kMaxDrawnLength = 8.0 * 255 * kMaxSide;
+// path, so the passes times the length are bounded by what the widest sample strip of 255
+// passes draws.
+constexpr double kMaxDrawnLength = 255.0 * kMaxSide;
 
 double PathLength(const GalleryLine& line)
 {

@@ -1,104 +1,83 @@
 #include "export/qgisexport.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <numbers>
+#include <unordered_map>
 
-#include <QByteArray>
-
+#include "export/grouplayers.h"
 #include "export/passplan.h"
+#include "export/piecelayers.h"
+#include "export/plancompact.h"
+#include "export/ticklayers.h"
 #include "penfile/linestyle.h"
 #include "penfile/pendocument.h"
 
 namespace {
 
-// The editor's range of user line widths: what a width expression must get right.
-constexpr int kMinUserWidth = 1;
-constexpr int kMaxUserWidth = 7;
-// The gap after a piece drawn once: longer than any line a map shows.
-constexpr int kEndlessGap = 100000;
-// The colour exported for "the user's colour"; QGIS recolours these layers with the symbol.
-constexpr COLORREF kUserColor = 0;
-constexpr const char* kUserWidth = "coalesce(@user_line_width, 1)";
+using namespace qgisexport;
 
-constexpr const char* kNeedsTrims = "a piece that starts or ends away from the line's ends needs QGIS 3.20";
-constexpr const char* kNeedsGenerators = "a piece measured from the line's end needs QGIS 3.22; left out";
-constexpr const char* kRigidGroups
-    = "polygons and polylines are drawn as rigid pictures that do not bend with the line (QGIS before 3.22)";
-constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
-constexpr const char* kWideDot = "a piece or tick of no length, which a wide pen draws as a dot, is left out";
-
-// Six significant digits, as QGIS writes its numbers back: what is written reads back unchanged.
-std::string Number(double v)
+// Measured under QGIS: the ends and corners of wider pens (polygon outlines, ticks) come out
+// some pixels away from the renderer's.
+constexpr int kWidestExactPen = 16;
+constexpr const char* kVeryWidePen = "a pen wider than 16 pixels ends and turns a few pixels off";
+// Far beyond what a pen file of distinct line styles gives; only shared records get there.
+constexpr std::size_t kMaxStyleFileBytes = std::size_t{128} << 20;
+void NameSubSymbols(QgisSymbol& symbol)
 {
-    if (std::fabs(v) < 5e-7)
-        return "0";
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return ec == std::errc() ? std::string(buf, end) : "0";
+    for (std::size_t i = 0; i < symbol.layers.size(); ++i)
+        for (QgisSymbol& sub : symbol.layers[i].subSymbol) {
+            sub.name = "@" + symbol.name + "@" + std::to_string(i);
+            NameSubSymbols(sub);
+        }
 }
 
-// A little before v, by the least that six significant digits still show.
-double JustBefore(double v)
+void RenameSymbol(QgisSymbol& symbol, const std::string& name)
 {
-    const double digits = v >= 1 ? std::floor(std::log10(v)) + 1 : 1;
-    return v - std::max(0.001, std::pow(10.0, digits - 6));
-}
-
-std::string ColorText(COLORREF c)
-{
-    return std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string((c >> 16) & 0xFF)
-        + ",255";
-}
-
-std::string HexColor(COLORREF c)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<unsigned>(c & 0xFF),
-                  static_cast<unsigned>((c >> 8) & 0xFF), static_cast<unsigned>((c >> 16) & 0xFF));
-    return buf;
-}
-
-// How the renderer ends a piece of a given width: a thin pen stops at its ends, a wide one
-// reaches half its width past them, square up to 3 pixels and round beyond.
-const char* CapFor(int width)
-{
-    if (width <= 1)
-        return "flat";
-    return width <= 3 ? "square" : "round";
+    if (symbol.name == name)
+        return;
+    symbol.name = name;
+    NameSubSymbols(symbol);
 }
 
 class CSymbolCompiler {
 public:
-    CSymbolCompiler(const QgisExportOptions& options, std::string name)
-        : m_options(options), m_name(std::move(name)),
-          m_scale(options.units == QgisUnits::Pixel ? 1.0 : 25.4 / 96.0),
-          m_unit(options.units == QgisUnits::Pixel ? "Pixel" : "MM")
-    {
-    }
+    CSymbolCompiler(const QgisExportOptions& options, std::string name) : m_options(options), m_name(std::move(name)) {}
 
     void AddPass(const PassPlan& plan, int passIndex)
     {
-        m_pass = passIndex;
-        m_layers.clear();
+        m_out.pass = passIndex;
+        m_out.layers.clear();
+        CPieceLayers pieces(m_options, m_out);
+        CTickLayers ticks(m_options, m_out);
+        CGroupLayers groups(m_options, m_out);
+        const auto mark = [&](const PassEvent& e, const Placement& p) {
+            switch (e.shape.kind) {
+            case MarkKind::Tick: ticks.AddTick(e, p); break;
+            case MarkKind::AngleTick: ticks.AddAngleTick(e, p); break;
+            case MarkKind::Polygon:
+            case MarkKind::Polyline: groups.AddGroup(e, p); break;
+            }
+        };
         for (const std::string& note : plan.notes)
-            Reason(note);
-        AddOncePieces(plan.once);
+            pieces.Reason(note);
+        for (const auto* events : {&plan.once, &plan.repeated})
+            for (const PassEvent& e : *events)
+                for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
+                    if (e.pen.WidthFor(u) > kWidestExactPen)
+                        pieces.Reason(kVeryWidePen);
+        pieces.AddOncePieces(plan.once);
         for (const PassEvent& e : plan.once)
             if (e.kind == PassEvent::Mark)
-                AddMark(e, Placement::Once(e.from));
+                mark(e, Placement::Once(e.from));
         if (plan.period > 0) {
-            AddRepeatedPieces(plan);
+            pieces.AddRepeatedPieces(plan);
             for (const PassEvent& e : plan.repeated)
                 if (e.kind == PassEvent::Mark)
-                    AddMark(e, Placement::Every(plan.start, e.from.d, plan.period));
+                    mark(e, Placement::Every(plan.start, e.from.d, plan.period));
         }
         // Layers draw one after the other; the pass drew in the order of its codes.
-        std::stable_sort(m_layers.begin(), m_layers.end(),
+        std::stable_sort(m_out.layers.begin(), m_out.layers.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [code, layer] : m_layers) {
+        for (auto& [code, layer] : m_out.layers) {
             layer.pass = passIndex;
             m_symbol.layers.push_back(std::move(layer));
         }
@@ -108,7 +87,8 @@ public:
     {
         // QGIS drops a symbol without layers: a line style that draws nothing gets one that draws nothing.
         if (m_symbol.layers.empty()) {
-            QgisLayer none = SimpleLine(PenState{});
+            QgisLayer none;
+            none.className = "SimpleLine";
             none.Set("line_style", "no");
             m_symbol.layers.push_back(std::move(none));
         }
@@ -119,568 +99,13 @@ public:
         return std::move(m_symbol);
     }
 
-    std::vector<std::string> TakeReasons() { return std::move(m_reasons); }
+    std::vector<std::string> TakeReasons() { return std::move(m_out.reasons); }
 
 private:
-    struct Placement {
-        enum Kind { Interval, FirstVertex, LastVertex };
-        Kind kind = FirstVertex;
-        double along = 0;   // from the start; for LastVertex back from the end
-        int interval = 0;
-        int exactAlong = 0;   // the place without QGIS's adjustments
-        // Drawn also when it falls on the line's end: not so for a mark at the start of a round,
-        // which is only drawn when the round itself starts before the end.
-        bool upToEnd = false;
-
-        static Placement Once(LinePlace p)
-        {
-            return Placement{p.fromEnd ? LastVertex : FirstVertex, static_cast<double>(p.d), 0, p.d, false};
-        }
-        static Placement Every(int start, int offset, int period)
-        {
-            return Placement{Interval, static_cast<double>(start + offset), period, start + offset, offset > 0};
-        }
-    };
-
-    bool Has(QgisVersion v) const { return m_options.version >= v; }
-
-    void Reason(const std::string& why)
-    {
-        const std::string text = "pass " + std::to_string(m_pass + 1) + ": " + why;
-        if (std::find(m_reasons.begin(), m_reasons.end(), text) == m_reasons.end())
-            m_reasons.push_back(text);
-    }
-
-    void Emit(std::size_t code, QgisLayer layer) { m_layers.emplace_back(code, std::move(layer)); }
-
-    std::string Len(double units) const { return Number(units * m_scale); }
-
-    // ---- pens ---------------------------------------------------------------------------
-
-    static int StaticWidth(const PenState& pen) { return std::max(1, pen.WidthFor(1)); }
-
-    static bool WidthVaries(const PenState& pen)
-    {
-        for (int w = kMinUserWidth + 1; w <= kMaxUserWidth; ++w)
-            if (pen.WidthFor(w) != pen.WidthFor(kMinUserWidth))
-                return true;
-        return false;
-    }
-
-    static std::string WidthExpression(const PenState& pen)
-    {
-        std::string w = kUserWidth;
-        if (pen.width != 0)
-            w += (pen.width > 0 ? " + " : " - ") + std::to_string(std::abs(pen.width));
-        if (pen.lo != INT_MIN)
-            w = "max(" + std::to_string(pen.lo) + ", " + w + ")";
-        if (pen.hi != INT_MAX)
-            w = "min(" + std::to_string(pen.hi) + ", " + w + ")";
-        return w;
-    }
-
-    // The data-defined width (and ends) of a pen that follows @user_line_width.
-    void PenExpressions(QgisLayer& layer, const PenState& pen, const char* capKey) const
-    {
-        if (!WidthVaries(pen))
-            return;
-        const std::string w = WidthExpression(pen);
-        layer.SetExpression("outlineWidth", m_scale == 1.0 ? w : "(" + w + ") * " + Number(m_scale));
-        bool capsVary = false;
-        for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
-            capsVary = capsVary || CapFor(pen.WidthFor(u)) != std::string(CapFor(pen.WidthFor(kMinUserWidth)));
-        if (capKey && capsVary)
-            layer.SetExpression("capStyle", "CASE WHEN " + w + " <= 1 THEN 'flat' WHEN " + w
-                                                + " <= 3 THEN 'square' ELSE 'round' END");
-    }
-
-    static std::string PenColor(const PenState& pen) { return ColorText(pen.userColor ? kUserColor : pen.color); }
-
-    QgisLayer SimpleLine(const PenState& pen) const
-    {
-        QgisLayer l;
-        l.className = "SimpleLine";
-        l.locked = !pen.userColor;
-        l.Set("line_color", PenColor(pen));
-        l.Set("line_width", Len(StaticWidth(pen)));
-        l.Set("line_width_unit", m_unit);
-        l.Set("line_style", "solid");
-        l.Set("capstyle", CapFor(StaticWidth(pen)));
-        l.Set("joinstyle", "round");
-        l.Set("offset", "0");
-        l.Set("offset_unit", m_unit);
-        PenExpressions(l, pen, "capStyle");
-        return l;
-    }
-
-    // Dash patterns always start with a dash where the (trimmed) line starts: QGIS's dash
-    // offset does not follow a data-defined width, and trims do.
-    void Dashes(QgisLayer& l, const std::vector<int>& pattern)
-    {
-        std::string text;
-        for (const int v : pattern)
-            text += (text.empty() ? "" : ";") + Len(v);
-        l.Set("use_custom_dash", "1");
-        l.Set("customdash", text);
-        l.Set("customdash_unit", m_unit);
-    }
-
-    void Trims(QgisLayer& l, int start, int end)
-    {
-        if (start == 0 && end == 0)
-            return;
-        if (!Has(QgisVersion::V3_20)) {
-            Reason(kNeedsTrims);
-            return;
-        }
-        l.Set("trim_distance_start", Len(start));
-        l.Set("trim_distance_start_unit", m_unit);
-        l.Set("trim_distance_end", Len(end));
-        l.Set("trim_distance_end_unit", m_unit);
-    }
-
-    // ---- straight pieces ----------------------------------------------------------------
-
-    using Spans = std::vector<std::pair<int, int>>;
-
-    static Spans Merged(Spans spans)
-    {
-        std::sort(spans.begin(), spans.end());
-        Spans out;
-        for (const auto& s : spans) {
-            if (!out.empty() && s.first <= out.back().second)
-                out.back().second = std::max(out.back().second, s.second);
-            else
-                out.push_back(s);
-        }
-        return out;
-    }
-
-    // Pieces drawn once: those between two places from the start share one dash pattern per pen;
-    // a piece that reaches a place measured from the end is a trimmed line of its own.
-    void AddOncePieces(const std::vector<PassEvent>& events)
-    {
-        PiecesByPen byPen;
-        for (const PassEvent& e : events) {
-            if (e.kind != PassEvent::Piece || NoLength(e))
-                continue;
-            if (!e.from.fromEnd && !e.to.fromEnd) {
-                Collect(byPen, e, std::min(e.from.d, e.to.d), std::max(e.from.d, e.to.d));
-            } else if (!e.from.fromEnd) {
-                QgisLayer l = SimpleLine(e.pen);
-                Trims(l, e.from.d, e.to.d);
-                Emit(e.code, std::move(l));
-            } else {
-                AddPieceFromEnd(e);
-            }
-        }
-        for (const auto& [pen, codeSpans] : byPen)
-            AddOncePattern(pen, codeSpans.first, Merged(codeSpans.second));
-    }
-
-    // QGIS draws nothing for a piece of no length; the renderer's wide pen makes a dot of it.
-    bool NoLength(const PassEvent& e)
-    {
-        if (!(e.from == e.to))
-            return false;
-        if (StaticWidth(e.pen) > 1 || WidthVaries(e.pen))
-            Reason(kWideDot);
-        return true;
-    }
-
-    using PiecesByPen = std::vector<std::pair<PenState, std::pair<std::size_t, Spans>>>;
-
-    static void Collect(PiecesByPen& byPen, const PassEvent& e, int from, int to)
-    {
-        auto it = std::find_if(byPen.begin(), byPen.end(), [&](const auto& p) { return p.first == e.pen; });
-        if (it == byPen.end())
-            it = byPen.insert(byPen.end(), {e.pen, {e.code, {}}});
-        it->second.second.emplace_back(from, to);
-    }
-
-    // Merged pieces as dashes, the last followed by a gap no line reaches.
-    void AddOncePattern(const PenState& pen, std::size_t code, const Spans& spans)
-    {
-        std::vector<int> pattern;
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            pattern.push_back(spans[i].second - spans[i].first);
-            pattern.push_back(i + 1 < spans.size() ? spans[i + 1].first - spans[i].second : kEndlessGap);
-        }
-        QgisLayer l = SimpleLine(pen);
-        Dashes(l, pattern);
-        Trims(l, spans.front().first, 0);
-        Emit(code, std::move(l));
-    }
-
-    void AddPieceFromEnd(const PassEvent& e)
-    {
-        if (!Has(QgisVersion::V3_22)) {
-            Reason(kNeedsGenerators);
-            return;
-        }
-        const int farther = std::max(e.from.d, e.to.d);
-        const int nearer = std::min(e.from.d, e.to.d);
-        QgisLayer g = Generator("Line", "line_substring($geometry, length($geometry) - " + Len(farther)
-                                            + ", length($geometry) - " + Len(nearer) + ")");
-        QgisSymbol sub;
-        sub.type = "line";
-        sub.layers.push_back(SimpleLine(e.pen));
-        AttachSubSymbol(g, std::move(sub));
-        Emit(e.code, std::move(g));
-    }
-
-    // The repetition's pieces, one dash pattern over the period per pen, trimmed to start at the
-    // first dash of the repetition.
-    void AddRepeatedPieces(const PassPlan& plan)
-    {
-        const int period = plan.period;
-        PiecesByPen byPen;
-        for (const PassEvent& e : plan.repeated)
-            if (e.kind == PassEvent::Piece && !NoLength(e))
-                Collect(byPen, e, e.from.d, e.to.d);
-        for (const auto& [pen, codeSpans] : byPen) {
-            Spans spans = Merged(codeSpans.second);
-            QgisLayer l = SimpleLine(pen);
-            if (spans.size() == 1 && spans[0].second - spans[0].first >= period) {
-                Trims(l, plan.start, 0);
-                Emit(codeSpans.first, std::move(l));
-                continue;
-            }
-            // A piece that ends the period runs on into the first piece of the next one; the
-            // very first round starts inside that dash, so its head is a piece of its own.
-            if (spans.size() > 1 && spans.back().second >= period && spans.front().first <= 0) {
-                AddOncePattern(pen, codeSpans.first, {{plan.start, plan.start + spans.front().second}});
-                spans.front().first = spans.back().first - period;
-                spans.pop_back();
-                std::rotate(spans.begin(), spans.begin() + 1, spans.end());
-                spans.back().first += period;
-                spans.back().second += period;
-            }
-            std::vector<int> pattern;
-            for (std::size_t i = 0; i < spans.size(); ++i) {
-                pattern.push_back(spans[i].second - spans[i].first);
-                const int next = i + 1 < spans.size() ? spans[i + 1].first : spans[0].first + period;
-                pattern.push_back(next - spans[i].second);
-            }
-            Dashes(l, pattern);
-            Trims(l, plan.start + spans.front().first, 0);
-            Emit(codeSpans.first, std::move(l));
-        }
-    }
-
-    // ---- ticks, angle ticks, polygons and polylines ---------------------------------------
-
-    void Place(QgisLayer& l, const Placement& p, bool beforeEnd)
-    {
-        static const char* const kinds[] = {"interval", "firstvertex", "lastvertex"};
-        l.Set("placement", kinds[p.kind]);
-        if (p.kind == Placement::Interval) {
-            l.Set("interval", Len(p.interval));
-            l.Set("interval_unit", m_unit);
-        }
-        l.Set("offset_along_line", beforeEnd ? Number(JustBefore(p.along * m_scale)) : Len(p.along));
-        l.Set("offset_along_line_unit", m_unit);
-        l.Set("rotate", "1");
-        // The angle of the segment a mark stands on, as the renderer turns it, not an average.
-        l.Set("average_angle_length", "0");
-        l.Set("average_angle_unit", m_unit);
-        l.Set("offset", "0");
-        l.Set("offset_unit", m_unit);
-    }
-
-    QgisLayer Templated(const char* className, const PenState& pen, Placement p)
-    {
-        QgisLayer l;
-        l.className = className;
-        l.locked = !pen.userColor;
-        // A tick a repetition puts on the line's very end is drawn; QGIS leaves out a marker there.
-        Place(l, p, p.kind == Placement::Interval && p.upToEnd);
-        return l;
-    }
-
-    QgisLayer LineMarker(const PenState& pen, const char* shape, double size, double angle, double offsetAcross) const
-    {
-        QgisLayer m;
-        m.className = "SimpleMarker";
-        m.locked = !pen.userColor;
-        m.Set("name", shape);
-        m.Set("size", Len(size));
-        m.Set("size_unit", m_unit);
-        m.Set("angle", Number(angle));
-        m.Set("offset", "0," + Len(offsetAcross));
-        m.Set("offset_unit", m_unit);
-        // An unfilled shape is stroked in its colour: setting the symbol's colour recolours it.
-        m.Set("color", PenColor(pen));
-        m.Set("outline_color", PenColor(pen));
-        m.Set("outline_style", "solid");
-        m.Set("outline_width", Len(StaticWidth(pen)));
-        m.Set("outline_width_unit", m_unit);
-        m.Set("cap_style", CapFor(StaticWidth(pen)));
-        m.Set("joinstyle", "round");
-        m.Set("scale_method", "diameter");
-        PenExpressions(m, pen, "capStyle");
-        return m;
-    }
-
-    void AddMark(const PassEvent& e, const Placement& p)
-    {
-        switch (e.shape.kind) {
-        case MarkKind::Tick: AddTick(e, p); break;
-        case MarkKind::AngleTick: AddAngleTick(e, p); break;
-        case MarkKind::Polygon:
-        case MarkKind::Polyline: AddGroup(e, p); break;
-        }
-    }
-
-    void AddTick(const PassEvent& e, const Placement& p)
-    {
-        const int t = e.shape.above;
-        const int b = e.shape.below;
-        if (t + b == 0) {
-            if (StaticWidth(e.pen) > 1 || WidthVaries(e.pen))
-                Reason(kWideDot);
-            return;
-        }
-        if (t == b) {
-            QgisLayer l = Templated("HashLine", e.pen, p);
-            l.Set("hash_length", Len(t + b));
-            l.Set("hash_length_unit", m_unit);
-            l.Set("hash_angle", "0");
-            QgisSymbol sub;
-            sub.type = "line";
-            QgisLayer stroke = SimpleLine(e.pen);
-            stroke.Set("joinstyle", "round");
-            sub.layers.push_back(std::move(stroke));
-            AttachSubSymbol(l, std::move(sub));
-            Emit(e.code, std::move(l));
-            return;
-        }
-        QgisLayer l = Templated("MarkerLine", e.pen, p);
-        QgisSymbol sub;
-        sub.type = "marker";
-        sub.layers.push_back(LineMarker(e.pen, "line", t + b, 0, (b - t) / 2.0));
-        AttachSubSymbol(l, std::move(sub));
-        Emit(e.code, std::move(l));
-    }
-
-    void AddAngleTick(const PassEvent& e, const Placement& p)
-    {
-        const int t = e.shape.above;
-        const int b = e.shape.below;
-        const int dir = e.shape.direction;
-        QgisSymbol sub;
-        sub.type = "marker";
-        if (t == b && t > 0) {
-            // An open ">" with its point on the mark; turned round it opens forwards.
-            sub.layers.push_back(LineMarker(e.pen, "arrowhead", 2 * t, dir > 0 ? 180 : 0, 0));
-        } else {
-            // Each arm a stroke from the point to its end, in the marker's own turned frame (y down).
-            const std::pair<int, int> arms[] = {{dir * t, -dir * t}, {dir * b, dir * b}};
-            for (const auto& [ax, ay] : arms) {
-                if (ax == 0 && ay == 0)
-                    continue;
-                const double length = std::hypot(ax, ay);
-                const double angle = std::atan2(-ax, ay) * 180.0 / std::numbers::pi;
-                sub.layers.push_back(LineMarker(e.pen, "line", length, angle < 0 ? angle + 360 : angle, length / 2));
-            }
-        }
-        if (sub.layers.empty()) {
-            if (StaticWidth(e.pen) > 1 || WidthVaries(e.pen))
-                Reason(kWideDot);
-            return;
-        }
-        QgisLayer l = Templated("MarkerLine", e.pen, p);
-        AttachSubSymbol(l, std::move(sub));
-        Emit(e.code, std::move(l));
-    }
-
-    void AddGroup(const PassEvent& e, const Placement& p)
-    {
-        // Measured from the end, whether the group is drawn is known now: the running point
-        // before its last member must still be on the line.
-        if (p.kind == Placement::LastVertex && p.exactAlong < e.shape.reachBeforeLast)
-            return;
-        if (Has(QgisVersion::V3_22))
-            AddGroupGenerator(e, p);
-        else
-            AddGroupPicture(e, p);
-    }
-
-    // The group rebuilt along the line point by point, each point at its distance along and its
-    // height above the line there, so it bends with the line.
-    void AddGroupGenerator(const PassEvent& e, const Placement& p)
-    {
-        const MarkShape& s = e.shape;
-        const bool polygon = s.kind == MarkKind::Polygon;
-        int reach = 0;
-        for (const auto& pt : s.points)
-            reach = std::max(reach, pt.first);
-        std::string positions;
-        const std::string lastPlace = "@l - " + Len(s.reachBeforeLast);
-        switch (p.kind) {
-        case Placement::Interval:
-            // A group that starts a round is not drawn where that round would start on the line's end.
-            positions = "generate_series(" + Len(p.exactAlong) + ", " + lastPlace
-                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : " - 0.001") + ", " + Len(p.interval) + ")";
-            break;
-        case Placement::FirstVertex:
-            positions = "if(" + Len(p.exactAlong) + " <= " + lastPlace + ", array(" + Len(p.exactAlong) + "), array())";
-            break;
-        case Placement::LastVertex:
-            // Only on lines that reach back so far: no point of it can be found before the start.
-            positions = "if(@l >= " + Len(p.exactAlong) + ", array(@l - " + Len(p.exactAlong) + "), array())";
-            break;
-        }
-        std::string ring;
-        for (const auto& [along, above] : s.points)
-            ring += (ring.empty() ? "" : ", ") + PointAt(along, above);
-        if (polygon)
-            ring += ", " + PointAt(s.points.front().first, s.points.front().second);
-        const std::string shape = polygon ? "make_polygon(make_line(" + ring + "))" : "make_line(" + ring + ")";
-        // The line is extended past its end, where a group that starts on it may reach.
-        const std::string expression = "with_variable('l', length($geometry), with_variable('g', extend($geometry, 0, "
-            + Len(reach + 1) + "), collect_geometries(array_foreach(" + positions + ", " + shape + "))))";
-        QgisLayer g = Generator(polygon ? "Fill" : "Line", expression);
-        QgisSymbol sub;
-        sub.type = polygon ? "fill" : "line";
-        if (polygon && e.fill.kind != FillState::None) {
-            QgisLayer fill;
-            fill.className = "SimpleFill";
-            fill.locked = e.fill.kind == FillState::Own;
-            fill.Set("style", "solid");
-            fill.Set("color", ColorText(e.fill.kind == FillState::Own ? e.fill.color : kUserColor));
-            fill.Set("outline_style", "no");
-            sub.layers.push_back(std::move(fill));
-        }
-        // The outline as a line layer of its own, so that the symbol's colour reaches a user pen.
-        QgisLayer outline = SimpleLine(e.pen);
-        outline.Set("joinstyle", polygon ? "miter" : "round");
-        sub.layers.push_back(std::move(outline));
-        AttachSubSymbol(g, std::move(sub));
-        Emit(e.code, std::move(g));
-    }
-
-    std::string PointAt(int along, int above) const
-    {
-        const std::string d = "@element + " + Len(along);
-        const std::string onLine = "line_interpolate_point(@g, " + d + ")";
-        if (above == 0)
-            return onLine;
-        // The expression sees pixels with y down: above the line is 90 degrees clockwise of its direction.
-        return "project(" + onLine + ", " + Len(above) + ", radians(line_interpolate_angle(@g, " + d + ") + 90))";
-    }
-
-    QgisLayer Generator(const char* symbolType, const std::string& expression) const
-    {
-        QgisLayer g;
-        g.className = "GeometryGenerator";
-        g.Set("SymbolType", symbolType);
-        g.Set("units", m_unit);
-        g.Set("geometryModifier", expression);
-        return g;
-    }
-
-    // Before generators: the group as a picture on a marker line, turned with the segment under its centre.
-    void AddGroupPicture(const PassEvent& e, const Placement& p)
-    {
-        Reason(kRigidGroups);
-        const MarkShape& s = e.shape;
-        const bool polygon = s.kind == MarkKind::Polygon;
-        const double half = StaticWidth(e.pen) / 2.0;
-        int minX = s.points[0].first, maxX = minX, minY = -s.points[0].second, maxY = minY;
-        for (const auto& [along, above] : s.points) {
-            minX = std::min(minX, along);
-            maxX = std::max(maxX, along);
-            minY = std::min(minY, -above);
-            maxY = std::max(maxY, -above);
-        }
-        const double left = minX - half, top = minY - half;
-        const double width = maxX - minX + 2 * half, height = maxY - minY + 2 * half;
-        std::string path;
-        for (const auto& [along, above] : s.points)
-            path += (path.empty() ? "M" : " L") + Number(along) + " " + Number(-above);
-        if (polygon)
-            path += " Z";
-        const auto svg = [&](const std::string& paint) {
-            const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\""
-                + Number(height) + "\" viewBox=\"" + Number(left) + " " + Number(top) + " " + Number(width) + " "
-                + Number(height) + "\"><path d=\"" + path + "\" " + paint + "/></svg>";
-            return "base64:" + QByteArray::fromStdString(text).toBase64().toStdString();
-        };
-        Placement at = p;
-        const double centre = left + width / 2;
-        if (at.kind == Placement::LastVertex) {
-            at.along -= centre;
-            if (at.along < 0) {
-                Reason(kRigidEndGroup);
-                at.along = 0;
-            }
-        } else {
-            at.along += centre;
-        }
-        QgisLayer l = Templated("MarkerLine", e.pen, at);
-        QgisSymbol sub;
-        sub.type = "marker";
-        const auto picture = [&](bool locked, COLORREF color, const std::string& paint) {
-            QgisLayer m;
-            m.className = "SvgMarker";
-            m.locked = locked;
-            m.Set("name", svg(paint));
-            m.Set("size", Len(width));
-            m.Set("size_unit", m_unit);
-            m.Set("fixedAspectRatio", "0");
-            m.Set("angle", "0");
-            m.Set("offset", "0," + Len(top + height / 2));
-            m.Set("offset_unit", m_unit);
-            m.Set("color", ColorText(color));
-            m.Set("outline_color", ColorText(color));
-            m.Set("outline_width", Len(StaticWidth(e.pen)));
-            m.Set("outline_width_unit", m_unit);
-            m.Set("scale_method", "diameter");
-            return m;
-        };
-        if (polygon && e.fill.kind != FillState::None)
-            sub.layers.push_back(picture(e.fill.kind == FillState::Own,
-                                         e.fill.kind == FillState::Own ? e.fill.color : kUserColor,
-                                         "fill=\"param(fill) " + HexColor(e.fill.color) + "\" stroke=\"none\""));
-        // The outline's colour is the picture's fill parameter, the one the symbol's colour sets.
-        QgisLayer outline = picture(!e.pen.userColor, e.pen.userColor ? kUserColor : e.pen.color,
-                                    "fill=\"none\" stroke=\"param(fill) " + HexColor(e.pen.color)
-                                        + "\" stroke-width=\"param(outline-width) " + Number(StaticWidth(e.pen))
-                                        + "\" stroke-linejoin=\"miter\" stroke-linecap=\"round\"");
-        PenExpressions(outline, e.pen, nullptr);
-        sub.layers.push_back(std::move(outline));
-        AttachSubSymbol(l, std::move(sub));
-        Emit(e.code, std::move(l));
-    }
-
-    // ---- sub-symbols ---------------------------------------------------------------------
-
-    static void AttachSubSymbol(QgisLayer& layer, QgisSymbol sub)
-    {
-        // The layer passes the symbol's colour on to its sub-symbol only when it is unlocked.
-        layer.locked = std::all_of(sub.layers.begin(), sub.layers.end(), [](const QgisLayer& l) { return l.locked; });
-        layer.subSymbol.clear();
-        layer.subSymbol.push_back(std::move(sub));
-    }
-
-    static void NameSubSymbols(QgisSymbol& symbol)
-    {
-        for (std::size_t i = 0; i < symbol.layers.size(); ++i)
-            for (QgisSymbol& sub : symbol.layers[i].subSymbol) {
-                sub.name = "@" + symbol.name + "@" + std::to_string(i);
-                NameSubSymbols(sub);
-            }
-    }
-
     const QgisExportOptions& m_options;
     std::string m_name;
-    const double m_scale;
-    const std::string m_unit;
-    int m_pass = 0;
     QgisSymbol m_symbol;
-    std::vector<std::pair<std::size_t, QgisLayer>> m_layers;
-    std::vector<std::string> m_reasons;
+    PassLayers m_out;
 };
 
 } // namespace
@@ -716,15 +141,41 @@ std::string QgisStyleReport::Line() const
     return line;
 }
 
+namespace {
+
+// The passes' bytes, each after its length: equal keys draw alike.
+std::string RecordKey(const CLineStyle& style)
+{
+    std::string key;
+    for (const auto& pass : style) {
+        if (!pass || pass->empty())
+            continue;
+        key += static_cast<char>(pass->size());
+        key.append(reinterpret_cast<const char*>(pass->data()), pass->size());
+    }
+    return key;
+}
+
+} // namespace
+
 QgisCompiledStyle CompileLineStyle(const CLineStyle& style, int number, const QgisExportOptions& options)
 {
     QgisCompiledStyle out;
     out.report.number = number;
     out.report.name = options.prefix + std::to_string(number);
     CSymbolCompiler compiler(options, out.report.name);
-    for (std::size_t i = 0; i < style.size(); ++i)
-        if (style[i])
-            compiler.AddPass(PlanPass(*style[i]), static_cast<int>(i));
+    for (std::size_t i = 0; i < style.size(); ++i) {
+        if (!style[i])
+            continue;
+        // A later pass of the same bytes paints every pixel of this one again, on top.
+        const auto later = std::find_if(style.begin() + static_cast<std::ptrdiff_t>(i) + 1, style.end(),
+                                        [&](const auto& p) { return p && *p == *style[i]; });
+        if (later != style.end())
+            continue;
+        PassPlan plan = PlanPass(*style[i]);
+        CompactPlan(plan);
+        compiler.AddPass(plan, static_cast<int>(i));
+    }
     out.symbol = compiler.Finish();
     out.report.reasons = compiler.TakeReasons();
     return out;
@@ -742,16 +193,32 @@ QgisExportResult ExportToQgis(const CPenDocument& doc, const std::vector<int>& n
         for (int i = 0; i < doc.LineStyleCount(); ++i)
             chosen.push_back(i);
     QgisExportResult result;
-    std::vector<QgisSymbol> symbols;
+    CQgisStyleWriter writer;
+    // Table entries may share one record: each record is compiled once, whatever the entries.
+    std::unordered_map<std::string, QgisCompiledStyle> compiled;
     for (const int n : chosen) {
         const CLineStyle* style = doc.LineStyleAt(n);
         if (!style)
             continue;
-        QgisCompiledStyle compiled = CompileLineStyle(*style, n, options);
-        symbols.push_back(std::move(compiled.symbol));
-        result.reports.push_back(std::move(compiled.report));
+        auto [it, fresh] = compiled.try_emplace(RecordKey(*style));
+        if (fresh)
+            it->second = CompileLineStyle(*style, n, options);
+        QgisCompiledStyle& shared = it->second;
+        const std::string name = options.prefix + std::to_string(n);
+        RenameSymbol(shared.symbol, name);
+        writer.Add(shared.symbol);
+        QgisStyleReport report = shared.report;
+        report.number = n;
+        report.name = name;
+        result.reports.push_back(std::move(report));
+        if (writer.Size() > kMaxStyleFileBytes) {
+            result.reports.clear();
+            result.error = "the style file would pass " + std::to_string(kMaxStyleFileBytes >> 20)
+                + " MiB; export fewer line styles at a time";
+            return result;
+        }
     }
-    result.xml = WriteQgisStyleXml(symbols);
+    result.xml = writer.Finish();
     return result;
 }
 

@@ -49,6 +49,8 @@ QgisCompiledStyle CompileLineStyle(const CLineStyle& style, int number, const Qg
 struct QgisExportResult {
     std::string xml;
     std::vector<QgisStyleReport> reports;
+    // Why nothing can be written (then xml and reports are empty).
+    std::string error;
 
     bool AllExact() const;
 };

@@ -30,7 +30,7 @@ void Store(std::vector<std::pair<std::string, std::string>>& list, const std::st
 // spends most of its time converting to and from QString.
 class CXmlOut {
 public:
-    explicit CXmlOut(std::string& out) : m_out(out) {}
+    explicit CXmlOut(std::string& out, int depth = 0) : m_out(out), m_depth(depth) {}
 
     void Open(const char* element)
     {
@@ -63,16 +63,29 @@ public:
     }
 
 private:
-    void Indent() { m_out.append(static_cast<std::size_t>(m_depth), ' '); }
+    // Symbols nest deeply and a file holds thousands of layers: one element a line, no indent.
+    void Indent() {}
+    // Names and tags come from file names and the command line, in any bytes: what is not a
+    // character XML 1.0 allows (bad or overlong UTF-8, surrogates, U+FFFE, U+FFFF, control
+    // characters) becomes U+FFFD, so that the file always parses.
     void Escape(std::string_view text)
     {
         std::size_t run = 0;   // start of the characters that need no escape
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t i = 0;
+        while (i < text.size()) {
             const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+            if (c >= 0x80) {
+                const std::size_t size = Utf8CharSize(text.substr(i));
+                if (size > 0) {
+                    i += size;
+                    continue;
+                }
+            } else if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"') {
+                ++i;
                 continue;
+            }
             m_out.append(text.data() + run, i - run);
-            run = i + 1;
+            run = ++i;
             switch (c) {
             case '&': m_out += "&amp;"; break;
             case '<': m_out += "&lt;"; break;
@@ -81,14 +94,46 @@ private:
             case '\n': m_out += "&#10;"; break;
             case '\r': m_out += "&#13;"; break;
             case '\t': m_out += "&#9;"; break;
-            default: break;   // other control characters cannot appear in XML 1.0 at all
+            default: m_out += "\xEF\xBF\xBD"; break;
             }
         }
         m_out.append(text.data() + run, text.size() - run);
     }
 
+    // The length of the well-formed UTF-8 sequence of an XML character at the start of s, or 0.
+    static std::size_t Utf8CharSize(std::string_view s)
+    {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+        const unsigned char lead = b(0);
+        std::size_t size;
+        char32_t cp;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            size = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            size = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            size = 4;
+            cp = lead & 0x07;
+        } else {
+            return 0;   // a continuation byte, an overlong lead (C0, C1) or beyond U+10FFFF
+        }
+        if (s.size() < size)
+            return 0;
+        for (std::size_t k = 1; k < size; ++k) {
+            if ((b(k) & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (b(k) & 0x3F);
+        }
+        const char32_t least = size == 2 ? 0x80 : size == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            return 0;
+        return size;
+    }
+
     std::string& m_out;
-    int m_depth = 0;
+    int m_depth;
 };
 
 void WriteOption(CXmlOut& w, const char* name, std::string_view value, const char* type)
@@ -109,7 +154,6 @@ void WriteDataDefined(CXmlOut& w, const QgisLayer& layer)
     w.Open("Option");
     w.Attr("type", "Map");
     w.Begin();
-    WriteOption(w, "name", "", "QString");
     w.Open("Option");
     w.Attr("name", "properties");
     w.Attr("type", "Map");
@@ -125,7 +169,6 @@ void WriteDataDefined(CXmlOut& w, const QgisLayer& layer)
         w.Close("Option");
     }
     w.Close("Option");
-    WriteOption(w, "type", "collection", "QString");
     w.Close("Option");
     w.Close("data_defined_properties");
 }
@@ -136,9 +179,11 @@ void WriteLayer(CXmlOut& w, const QgisLayer& layer)
 {
     w.Open("layer");
     w.Attr("class", layer.className);
-    w.Attr("enabled", "1");
-    w.Attr("locked", layer.locked ? "1" : "0");
-    w.Attr("pass", std::to_string(layer.pass));
+    // QGIS takes a layer as enabled, unlocked and in pass 0 unless told otherwise.
+    if (layer.locked)
+        w.Attr("locked", "1");
+    if (layer.pass != 0)
+        w.Attr("pass", std::to_string(layer.pass));
     w.Begin();
     // The prop form: every QGIS 3 reads it (newer ones also write an Option map of the same).
     for (const auto& [key, value] : layer.props) {
@@ -158,9 +203,6 @@ void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol)
     w.Open("symbol");
     w.Attr("type", symbol.type);
     w.Attr("name", symbol.name);
-    w.Attr("alpha", "1");
-    w.Attr("clip_to_extent", "1");
-    w.Attr("force_rhr", "0");
     if (!symbol.tags.empty())
         w.Attr("tags", symbol.tags);
     w.Begin();
@@ -184,21 +226,36 @@ void QgisLayer::SetExpression(const std::string& key, std::string expression)
     Store(expressions, key, std::move(expression));
 }
 
-std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols)
+CQgisStyleWriter::CQgisStyleWriter() : m_out("<!DOCTYPE qgis_style>\n")
 {
-    std::string out = "<!DOCTYPE qgis_style>\n";
-    out.reserve(symbols.size() * 24576);
-    CXmlOut w(out);
+    CXmlOut w(m_out);
     w.Open("qgis_style");
     w.Attr("version", "2");
     w.Begin();
     w.Open("symbols");
     w.Begin();
-    for (const QgisSymbol& symbol : symbols)
-        WriteSymbol(w, symbol);
+}
+
+void CQgisStyleWriter::Add(const QgisSymbol& symbol)
+{
+    CXmlOut w(m_out, 2);
+    WriteSymbol(w, symbol);
+}
+
+std::string CQgisStyleWriter::Finish()
+{
+    CXmlOut w(m_out, 2);
     w.Close("symbols");
     w.Open("colorramps");
     w.EndEmpty();
     w.Close("qgis_style");
-    return out;
+    return std::move(m_out);
+}
+
+std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols)
+{
+    CQgisStyleWriter writer;
+    for (const QgisSymbol& symbol : symbols)
+        writer.Add(symbol);
+    return writer.Finish();
 }

@@ -39,3 +39,15 @@ struct QgisLayer {
 // The whole style file, as QGIS's Style Manager imports it.
 std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols);
 
+// The same file written one symbol at a time, so that it need not hold every symbol at once.
+class CQgisStyleWriter {
+public:
+    CQgisStyleWriter();
+    void Add(const QgisSymbol& symbol);
+    std::size_t Size() const { return m_out.size(); }
+    std::string Finish();
+
+private:
+    std::string m_out;
+};
+

@@ -18,51 +18,12 @@
 #include <ogrsf_frmts.h>
 #include <unistd.h>
 
+#include "mapdata/gdalsupport.h"
 #include "platform/fileio.h"
 
 namespace {
 
-void RegisterGdal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// What GDAL reports at CE_Failure and above while it lives, instead of GDAL printing it.
-class CGdalFailures {
-public:
-    CGdalFailures() { CPLPushErrorHandlerEx(&CGdalFailures::Handle, this); }
-    ~CGdalFailures() { CPLPopErrorHandler(); }
-    CGdalFailures(const CGdalFailures&) = delete;
-    CGdalFailures& operator=(const CGdalFailures&) = delete;
-
-    bool Any() const { return !m_messages.empty(); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> out;
-        out.swap(m_messages);
-        return out;
-    }
-    std::string TakeJoined(const char* fallback)
-    {
-        std::string text;
-        for (const std::string& m : Take())
-            text += (text.empty() ? "" : "; ") + m;
-        return text.empty() ? fallback : text;
-    }
-
-private:
-    static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* message)
-    {
-        auto* self = static_cast<CGdalFailures*>(CPLGetErrorHandlerUserData());
-        if (!self || level < CE_Failure || !message || !*message)
-            return;
-        const std::string text(message);
-        if (std::find(self->m_messages.begin(), self->m_messages.end(), text) == self->m_messages.end())
-            self->m_messages.push_back(text);
-    }
-    std::vector<std::string> m_messages;
-};
+std::string OrElse(std::string text, const char* fallback) { return text.empty() ? fallback : text; }
 
 struct DatasetCloser {
     void operator()(GDALDataset* ds) const { GDALClose(ds); }
@@ -179,32 +140,6 @@ std::string UniqueName(const std::string& name, std::vector<std::string>& taken)
     return candidate;
 }
 
-// The value of parameter name in one style tool's text ("PEN(w:2px,c:#ff0000,...)").
-std::optional<std::string_view> ToolParameter(std::string_view tool, std::string_view name)
-{
-    const std::size_t open = tool.find('(');
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    bool quoted = false;
-    std::size_t start = open + 1;
-    for (std::size_t i = start; i <= tool.size(); ++i) {
-        const bool end = i == tool.size() || (!quoted && (tool[i] == ',' || tool[i] == ')'));
-        if (i < tool.size() && tool[i] == '"')
-            quoted = !quoted;
-        if (!end)
-            continue;
-        std::string_view param = tool.substr(start, i - start);
-        while (!param.empty() && param.front() == ' ')
-            param.remove_prefix(1);
-        if (param.size() > name.size() && param.substr(0, name.size()) == name && param[name.size()] == ':')
-            return param.substr(name.size() + 1);
-        if (i == tool.size() || tool[i] == ')')
-            break;
-        start = i + 1;
-    }
-    return std::nullopt;
-}
-
 struct OutLayer {
     OGRLayer* layer = nullptr;
     PackagedLayer info;
@@ -247,7 +182,7 @@ bool IsText(const char* style) { return style && std::string_view(style).find("L
 
 class CPackageWriter {
 public:
-    CPackageWriter(const GeoPackageRequest& request, GeoPackageResult& result, CGdalFailures& failures)
+    CPackageWriter(const GeoPackageRequest& request, GeoPackageResult& result, CGdalErrors& failures)
         : m_request(request), m_result(result), m_failures(failures)
     {
     }
@@ -383,7 +318,7 @@ private:
     const GeoPackageRequest& m_request;
     GeoPackageResult& m_result;
     // What GDAL reports while a layer is copied without a failed call: read problems, warnings.
-    CGdalFailures& m_failures;
+    CGdalErrors& m_failures;
     std::vector<OutLayer> m_out;
     std::vector<std::string> m_taken{"layer_styles"};
 };
@@ -453,35 +388,19 @@ std::optional<double> PenWidthPixelsOf(std::string_view style)
         return std::nullopt;
     const std::size_t close = style.find(')', at);
     const std::string_view tool = style.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at + 1);
-    auto width = ToolParameter(tool, "w");
+    auto width = StyleToolParameter(tool, "w");
     if (!width)
         return std::nullopt;
-    std::string_view text = *width;
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || !std::isfinite(value))
+    const std::optional<double> pixels = StyleWidthPixels(*width);
+    if (!pixels)
         return std::nullopt;
-    if (value <= 0)
-        return 0.0;
-    const std::string_view unit = text.substr(static_cast<std::size_t>(ptr - text.data()));
-    double pixels = value;   // px, and ground units, which have no size on screen
-    if (unit == "pt")
-        pixels = value * 96.0 / 72.0;
-    else if (unit == "mm")
-        pixels = value * 96.0 / 25.4;
-    else if (unit == "cm")
-        pixels = value * 96.0 / 2.54;
-    else if (unit == "in")
-        pixels = value * 96.0;
-    return std::min(pixels, double(kMaxMapPenWidth));
+    return std::clamp(*pixels, 0.0, double(kMaxMapPenWidth));
 }
 
 std::vector<std::string> MapDataFiles(const std::string& path)
 {
     RegisterGdal();
-    CGdalFailures quiet;
+    CGdalErrors quiet;
     DatasetPtr ds = OpenSource(path);
     std::vector<std::string> files;
     if (!ds)
@@ -497,10 +416,10 @@ GeoPackageResult WriteGeoPackage(const GeoPackageRequest& request, const GeoPack
 {
     RegisterGdal();
     GeoPackageResult result;
-    CGdalFailures failures;
+    CGdalErrors failures;
     DatasetPtr source = OpenSource(request.data);
     if (!source) {
-        result.message = request.data + ": cannot read map data: " + failures.TakeJoined("GDAL cannot open it");
+        result.message = request.data + ": cannot read map data: " + OrElse(failures.TakeJoined(), "GDAL cannot open it");
         return result;
     }
     for (const std::string& name : request.layers) {
@@ -536,7 +455,7 @@ GeoPackageResult WriteGeoPackage(const GeoPackageRequest& request, const GeoPack
     written = written && !failures.Any();
     if (!written) {
         result.layers.clear();
-        result.message = "Cannot write \"" + request.out + "\": " + failures.TakeJoined("GDAL could not build the GeoPackage");
+        result.message = "Cannot write \"" + request.out + "\": " + OrElse(failures.TakeJoined(), "GDAL could not build the GeoPackage");
         RemoveMemoryFiles(memory);
         return result;
     }

@@ -13,49 +13,9 @@
 #include <ogr_featurestyle.h>
 #include <ogrsf_frmts.h>
 
+#include "mapdata/gdalsupport.h"
+
 namespace {
-
-void RegisterGdal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// Collects what GDAL reports while it lives, instead of letting GDAL print it.
-class CGdalErrors {
-public:
-    CGdalErrors() { CPLPushErrorHandlerEx(&CGdalErrors::Handle, this); }
-    ~CGdalErrors() { CPLPopErrorHandler(); }
-    CGdalErrors(const CGdalErrors&) = delete;
-    CGdalErrors& operator=(const CGdalErrors&) = delete;
-
-    // The failures since the last Take, each once, in the order they came.
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> out;
-        out.swap(m_messages);
-        return out;
-    }
-    std::string TakeJoined()
-    {
-        std::string text;
-        for (const std::string& m : Take())
-            text += (text.empty() ? "" : "; ") + m;
-        return text;
-    }
-
-private:
-    static void CPL_STDCALL Handle(CPLErr level, CPLErrorNum, const char* message)
-    {
-        auto* self = static_cast<CGdalErrors*>(CPLGetErrorHandlerUserData());
-        if (!self || level < CE_Failure || !message || !*message)
-            return;
-        const std::string text(message);
-        if (std::find(self->m_messages.begin(), self->m_messages.end(), text) == self->m_messages.end())
-            self->m_messages.push_back(text);
-    }
-    std::vector<std::string> m_messages;
-};
 
 struct GdalDatasetCloser {
     void operator()(GDALDataset* ds) const { GDALClose(ds); }
@@ -131,6 +91,15 @@ void AddGeometry(const OGRGeometry& geometry, MapFeature& feature, int depth = 0
     }
 }
 
+// A width with its unit in pixels at 96 dpi, rounded; 0 stays the thinnest line.
+int WidthInPixels(std::string_view text)
+{
+    const std::optional<double> pixels = StyleWidthPixels(text);
+    if (!pixels || *pixels <= 0)
+        return 0;
+    return static_cast<int>(std::min(std::floor(*pixels + 0.5), double(kMaxMapPenWidth)));
+}
+
 bool IsText(std::string_view style)
 {
     // A MapInfo text object is a point that carries a LABEL and no pen of a line.
@@ -191,56 +160,6 @@ std::optional<int> SpecificId(std::string_view ids, std::string_view prefix)
     return std::nullopt;
 }
 
-// The raw value of parameter name in one tool's text ("PEN(w:2px,c:#ff0000,...)"), quotes kept.
-std::optional<std::string_view> ParameterOf(std::string_view tool, std::string_view name)
-{
-    const std::size_t open = tool.find('(');
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    std::size_t i = open + 1;
-    while (i < tool.size()) {
-        // One parameter: up to a comma or the closing parenthesis outside quotes.
-        std::size_t end = i;
-        bool quoted = false;
-        while (end < tool.size() && (quoted || (tool[end] != ',' && tool[end] != ')'))) {
-            if (tool[end] == '"')
-                quoted = !quoted;
-            ++end;
-        }
-        std::string_view param = tool.substr(i, end - i);
-        while (!param.empty() && param.front() == ' ')
-            param.remove_prefix(1);
-        if (param.size() > name.size() && param.substr(0, name.size()) == name && param[name.size()] == ':')
-            return param.substr(name.size() + 1);
-        if (end >= tool.size() || tool[end] == ')')
-            break;
-        i = end + 1;
-    }
-    return std::nullopt;
-}
-
-// A width with its unit in pixels at 96 dpi, rounded; 0 stays the thinnest line.
-int WidthInPixels(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || !Finite(value) || value <= 0)
-        return 0;
-    const std::string_view unit = text.substr(static_cast<std::size_t>(ptr - text.data()));
-    double pixels = value;   // px, and ground units, which have no size on screen
-    if (unit == "pt")
-        pixels = value * 96.0 / 72.0;
-    else if (unit == "mm")
-        pixels = value * 96.0 / 25.4;
-    else if (unit == "cm")
-        pixels = value * 96.0 / 2.54;
-    else if (unit == "in")
-        pixels = value * 96.0;
-    return static_cast<int>(std::min(std::floor(pixels + 0.5), double(kMaxMapPenWidth)));
-}
-
 std::optional<COLORREF> ColorOf(const char* text)
 {
     if (!text || !*text)
@@ -278,7 +197,7 @@ std::optional<MapPen> MapInfoPenOf(std::string_view style)
     ForEachTool(style, OGRSTCPen, [&](OGRStyleTool& tool) {
         // The text as written: once parsed, the tool writes its values back in its own unit.
         const char* raw = tool.GetStyleString();
-        const std::optional<std::string_view> width = raw ? ParameterOf(raw, "w") : std::nullopt;
+        const std::optional<std::string_view> width = raw ? StyleToolParameter(raw, "w") : std::nullopt;
         const int pixels = width ? WidthInPixels(*width) : 1;
         auto& pen = static_cast<OGRStylePen&>(tool);
         GBool isNull = TRUE;

@@ -7,6 +7,7 @@
 #include "penfile/linepass.h"
 #include "penfile/linepath.h"
 #include "penfile/passcodes.h"
+#include "penfile/passstream.h"
 #include "penfile/linestyle.h"
 #include "penfile/renderer.h"
 #include "platform/dc.h"
@@ -145,6 +146,22 @@ std::string Count(int n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The widest pens a pass asks for, from one reading of its stream: its own widths and minimum
+// limits, and what it adds to the user width.
+class CPenReach : public PassStreamEvents {
+public:
+    int ownWidth = 0;
+    int widthPlus = 0;
+
+    void Pen(const PassOp& op, const PenState&)
+    {
+        if (op.code == PassCode::PenWidthOwn || op.code == PassCode::LimitWidthMin)
+            ownWidth = std::max(ownWidth, op.n);
+        else if (op.code == PassCode::PenWidthUserPlus)
+            widthPlus = std::max(widthPlus, op.n);
+    }
+};
+
 // The reach of each line style of a drawing, worked out once per drawing.
 class CReach {
 public:
@@ -161,15 +178,10 @@ public:
             // Twice the reach, capped: a capped one may reach as far as an offset can.
             const int extent = pass->GetExtentAndFlags() >> 8;
             s.offset = std::max(s.offset, extent >= 255 ? 255.0 : extent / 2.0);
-            ForEachCode(*pass, [&](const PassCodeAt& at) {
-                if (!at.complete || at.size < 2)
-                    return;
-                const int operand = (*pass)[at.pos + 1];
-                if (at.code == PassCode::PenWidthOwn || at.code == PassCode::LimitWidthMin)
-                    s.ownWidth = std::max(s.ownWidth, operand);
-                else if (at.code == PassCode::PenWidthUserPlus)
-                    s.widthPlus = std::max(s.widthPlus, operand);
-            });
+            CPenReach pens;
+            CPassWalk<CPenReach>(*pass, CPassWalk<CPenReach>::kNoEnd, pens).Sweep();
+            s.ownWidth = std::max(s.ownWidth, pens.ownWidth);
+            s.widthPlus = std::max(s.widthPlus, pens.widthPlus);
         }
         return s;
     }

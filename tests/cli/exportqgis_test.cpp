@@ -104,4 +104,50 @@ TEST_F(CliExportQgis, DamagedFileIsExportedAsLoadedWithItsMessage)
     EXPECT_EQ(Count(Text(Path("style.xml")), "<symbol type=\"line\""), 2);
 }
 
+// Table entries that all point at one record: the export compiles the record once, and stays
+// within memory a fraction of what writing every copy in full took.
+TEST_F(CliExportQgis, SharedRecordsExportWithinBoundedMemory)
+{
+    const auto shared = [](std::uint16_t entries, std::uint16_t at, const Bytes& record) {
+        Bytes file = {'P', 'E', 'N', '2', 0, 0, static_cast<std::uint8_t>(entries & 0xFF),
+                      static_cast<std::uint8_t>(entries >> 8)};
+        for (int i = 0; i < entries; ++i)
+            file.insert(file.end(), {static_cast<std::uint8_t>(at & 0xFF), static_cast<std::uint8_t>(at >> 8)});
+        file.insert(file.end(), record.begin(), record.end());
+        return file;
+    };
+    Bytes angles = {1, 0, 0, 253};
+    for (int i = 0; i < 63; ++i)
+        angles.insert(angles.end(), {0x0D, 0xFF, 0x0E, 0xFF});
+    angles.push_back(0);
+    // 500 entries of 126 angle ticks in one place: 1,265 bytes.
+    const Bytes ticks = shared(500, 8 + 2 * 500, angles);
+    ASSERT_EQ(ticks.size(), 1265u);
+    // 65,534 entries whose offsets all point into the table, at a record of no passes.
+    const Bytes empty = shared(65534, 0x100, {});
+    const struct {
+        const char* what;
+        const Bytes& file;
+        std::size_t maxXml;
+    } cases[] = {{"500 shares of angle ticks", ticks, 4u << 20}, {"65534 shares of nothing", empty, 64u << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = Input(c.file);
+        const std::string out = Path("shared.xml");
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer reserves terabytes of address space for itself: no limit there.
+        const CliRun run = RunCli({"export-qgis", in, "-o", out}, 120000);
+#else
+        const CliRun run = RunCli({"export-qgis", in, "-o", out}, 60000,
+                                  {"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" \"$@\""});
+#endif
+        ASSERT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        const std::string xml = Text(out);
+        EXPECT_LE(xml.size(), c.maxXml);
+        EXPECT_EQ(static_cast<std::size_t>(Count(xml, "<symbol type=\"line\" name=\"roads_")),
+                  c.file.size() > 2000 ? 65534u : 500u);
+    }
+}
+
 } // namespace

@@ -442,7 +442,7 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
     std::mt19937 rng(23);
     for (int i = 0; i < 100000; ++i)
         random.emplace_back(rng() % 8193, rng() % 8193);
-    // 70,000 pixels: short for one pass, too long for 255.
+    // 70,000 pixels: short for one pass, far too long for 255.
     for (int i = 0; i < 11; ++i)
         sideways.emplace_back(i % 2 ? 7000 : 0, 10);
     struct Case {
@@ -461,7 +461,7 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
         {"random points as PNG", in, Path("out.png"), randomPath, ":the path is longer than 1048576 pixels in all"},
         {"255 passes along 70000 pixels", heavy, Path("out.svg"), sidewaysPath,
          "line style 0 has 255 passes: drawn along " + sidewaysPath
-             + " that is 17850000 pixels of line, more than 16711680"},
+             + " that is 17850000 pixels of line, more than 2088960"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,7 +472,8 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(c.out)));
     }
-    // Just within the bounds: drawn, and the picture stays small. 122 times across: 999424 pixels.
+    // Just within the bounds: drawn, and the picture stays small. 122 times across: 999424 pixels;
+    // 8000 pixels for 255 passes.
     zigzag.resize(123);
     for (auto& p : zigzag)
         p.second = 10;
@@ -480,7 +481,8 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
                                 WriteText(Path("near.txt"), PointLines(zigzag))}, 20000);
     ASSERT_EQ(near.exitCode, kExitOk) << near.err;
     EXPECT_LT(QFileInfo(QString::fromStdString(Path("near.svg"))).size(), 32 << 20);
-    sideways.resize(10);
+    sideways.resize(2);
+    sideways.back().first = 8000;
     const CliRun heavyNear = RunCli({"render", heavy, Path("heavy.png"), "--style", "0", "--path",
                                      WriteText(Path("sideways.txt"), PointLines(sideways))}, 20000);
     EXPECT_EQ(heavyNear.exitCode, kExitOk) << heavyNear.err;

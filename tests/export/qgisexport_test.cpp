@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include "export/qgisexport.h"
@@ -56,13 +57,15 @@ struct LayerCase {
 };
 
 const std::string kW = "coalesce(@user_line_width, 1)";
+// A dashed line of the thinnest pen is drawn a hair wider, so Qt measures its dashes along the line.
+const std::string kThinW = "max(1.01, " + kW + ")";
 
 // One pass each; the layers it must compile into, in order. All of these map exactly.
 const std::vector<LayerCase> kExactCases = {
     {"dash and gap", {2, 8, 3, 4},
      {{"SimpleLine", {{"use_custom_dash", "1"}, {"customdash", "8;4"}, {"trim_distance_start", "-"},
-                      {"dash_pattern_offset", "-"}, {"capstyle", "flat"}, {"line_width", "1"}},
-       {{"outlineWidth", kW}}}}},
+                      {"dash_pattern_offset", "-"}, {"capstyle", "flat"}, {"line_width", "1.01"}},
+       {{"outlineWidth", kThinW}}}}},
     {"a first dash before the loop", {2, 10, 5, 2, 3, 3, 3},
      {{"SimpleLine", {{"customdash", "10;100000"}, {"trim_distance_start", "-"}}},
       {"SimpleLine", {{"customdash", "3;3"}, {"trim_distance_start", "10"}}}}},
@@ -72,8 +75,7 @@ const std::vector<LayerCase> kExactCases = {
      {{"SimpleLine", {{"customdash", "8;4"}, {"trim_distance_start", "4"}}}}},
     {"draw to end", {1},
      {{"SimpleLine", {{"use_custom_dash", "-"}, {"line_style", "solid"}, {"line_color", "0,0,0,255"}},
-       {{"outlineWidth", kW}, {"capStyle", "CASE WHEN " + kW + " <= 1 THEN 'flat' WHEN " + kW
-                                              + " <= 3 THEN 'square' ELSE 'round' END"}}}}},
+       {{"outlineWidth", kThinW}, {"capStyle", "if(" + kW + " <= 1, 'flat', if(" + kW + " <= 3, 'square', 'round'))"}}}}},
     {"draw to end short, ticks before and on the end", {23, 6, 4, 0x22, 3, 6, 4, 0x22},
      {{"SimpleLine", {{"trim_distance_start", "0"}, {"trim_distance_end", "6"}}},
       {"HashLine", {{"placement", "lastvertex"}, {"offset_along_line", "6"}, {"hash_length", "4"}}},
@@ -179,10 +181,14 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     const std::string& e = g.Prop("geometryModifier");
     // Every 10 from 0, none starting on the end itself (the next round would start there).
     EXPECT_NE(e.find("generate_series(0, @l - 0 - 0.001, 10)"), std::string::npos) << e;
-    EXPECT_NE(e.find("project(line_interpolate_point(@g, @element + 10), -2, "
-                     "radians(line_interpolate_angle(@g, @element + 10) + 90))"),
+    // The top and bottom edges follow the line at their heights through its vertices, mitred;
+    // the bottom runs backwards.
+    EXPECT_NE(e.find("regexp_substr(geom_to_wkt(offset_curve(line_substring(@g, @p + 0, @p + 10), -2, 8, 2, 2)), "),
               std::string::npos)
         << e;
+    EXPECT_NE(e.find("reverse(offset_curve(line_substring(@g, @p + 0, @p + 10), 2, 8, 2, 2))"), std::string::npos) << e;
+    // A ring runs on round itself.
+    EXPECT_NE(e.find("if(is_closed($geometry), make_line(array_cat("), std::string::npos) << e;
     EXPECT_NE(e.find("extend($geometry, 0, 11)"), std::string::npos) << e;
     // No fill: only the outline.
     ASSERT_EQ(g.subSymbol.at(0).layers.size(), 1u);
@@ -231,6 +237,10 @@ TEST(QgisCompile, OlderVersionsGetTheNearestForm)
     const QgisLayer& picture = rigid.symbol.layers.at(0).subSymbol.at(0).layers.at(0);
     ExpectLayer(picture, {"SvgMarker", {{"size", "11"}, {"offset", "0,0"}, {"fixedAspectRatio", "0"}}}, "picture");
     EXPECT_EQ(picture.Prop("name").rfind("base64:", 0), 0u);
+    // QGIS scales the picture whole: a pen that follows the user width is approximate, an own one is not.
+    EXPECT_NE(rigid.report.Line().find("keeps the pen width"), std::string::npos) << rigid.report.Line();
+    EXPECT_EQ(Compile({{6, 2, 22, 16, 1, 2, 4, 17, 10, 2, 4}}, old).report.Line().find("keeps the pen width"),
+              std::string::npos);
 }
 
 TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
@@ -246,6 +256,13 @@ TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
     EXPECT_FALSE(Compile({{6, 3, 15, 2, 4}}).report.Exact());
     EXPECT_FALSE(Compile({{15, 2, 4}}).report.Exact());
     EXPECT_TRUE(Compile({{6, 1, 15, 2, 4}}).report.Exact());
+    // A wide pen's piece to some way before the end draws a dot where the line is shorter.
+    EXPECT_FALSE(Compile({{6, 3, 23, 5}}).report.Exact());
+    EXPECT_TRUE(Compile({{6, 1, 23, 5}}).report.Exact());
+    // Very wide pens, own or through the user width, end and turn otherwise in QGIS.
+    EXPECT_NE(Compile({{6, 17, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_NE(Compile({{10, 10, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
+    EXPECT_TRUE(Compile({{6, 16, 2, 8, 3, 4}}).report.Exact());
 }
 
 TEST(QgisCompile, StylesThatDrawNothingKeepOneLayer)
@@ -272,6 +289,9 @@ TEST(QgisCompile, MillimetresScaleEveryLength)
                                 {"line_width", "0.529167"}, {"line_width_unit", "MM"}}},
                 "mm");
     EXPECT_EQ(out.symbol.layers[0].Expression("outlineWidth"), "(" + kW + " + 1) * 0.264583");
+    const QgisCompiledStyle thin = Compile({{2, 8, 3, 4}}, mm);
+    EXPECT_EQ(thin.symbol.layers.at(0).Prop("line_width"), "0.267229");
+    EXPECT_EQ(thin.symbol.layers.at(0).Expression("outlineWidth"), "(" + kThinW + ") * 0.264583");
 }
 
 TEST(QgisCompile, OperandsCutOffAtTheEndAreNotRead)
@@ -331,7 +351,8 @@ std::vector<QgisSymbol> ReadSymbols(const std::string& xml)
             QgisLayer l;
             l.className = attr("class");
             l.locked = attr("locked") == "1";
-            l.pass = std::stoi(attr("pass"));
+            // QGIS reads a layer without these as unlocked and in pass 0.
+            l.pass = attr("pass").empty() ? 0 : std::stoi(attr("pass"));
             symbols.back()->layers.push_back(l);
             layers.push_back(&symbols.back()->layers.back());
         } else if (layers.empty()) {
@@ -450,6 +471,129 @@ TEST(QgisCompile, SweepsFromTheEndAreBounded)
     ASSERT_EQ(few.symbol.layers.size(), 4u);
     EXPECT_EQ(few.symbol.layers[2].Prop("offset_along_line"), "2");
     EXPECT_EQ(few.symbol.layers[3].Prop("offset_along_line"), "0");
+}
+
+} // namespace
+
+namespace {
+
+// Every character of text is one XML 1.0 allows, in well-formed UTF-8.
+bool IsXmlText(const std::string& text)
+{
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString s = decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (decode.hasError())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char32_t c = s.at(i).isHighSurrogate() && i + 1 < s.size() ? QChar::surrogateToUcs4(s.at(i), s.at(i + 1))
+                                                                         : s.at(i).unicode();
+        if (c > 0xFFFF)
+            ++i;
+        else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
+            return false;
+    }
+    return true;
+}
+
+TEST(QgisStyleFile, NamesOfAnyBytesGiveXmlCharacters)
+{
+    // Prefixes come from the command line and tags from file names, in whatever bytes they hold.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"Latin-1 e acute", "caf\xE9"},
+        {"bytes that are never UTF-8", "\xFF\xFE"},
+        {"U+FFFE", "\xEF\xBF\xBE"},
+        {"U+FFFF", "\xEF\xBF\xBF"},
+        {"a lone surrogate", "\xED\xA0\x80"},
+        {"an overlong '<'", "\xC0\xBC"},
+        {"a sequence cut short", "ab\xE2\x82"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"a control character", std::string("a\x01z")},
+    };
+    CPenDocument doc;
+    {
+        CGestureScope build(doc, "Build");
+        doc.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({{1}})));
+    }
+    for (const auto& c : cases) {
+        QgisExportOptions options;
+        options.prefix = c.bytes;
+        options.tag = QgisTagFor("/maps/" + c.bytes + ".pen");
+        const QgisExportResult result = ExportToQgis(doc, {}, options);
+        EXPECT_TRUE(IsXmlText(result.xml)) << c.what;
+        const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
+        ASSERT_EQ(read.size(), 1u) << c.what;
+        EXPECT_NE(read[0].name.find("\xEF\xBF\xBD"), std::string::npos) << c.what << ": replaced, not dropped";
+    }
+    // What is well formed stays as it is.
+    QgisExportOptions fine;
+    fine.prefix = "caf\xC3\xA9 \xF0\x9F\x97\xBA ";
+    EXPECT_EQ(ReadSymbols(ExportToQgis(doc, {}, fine).xml).at(0).name, fine.prefix + "0");
+}
+
+// A pass that repeats a few marks many times, or a line style of many equal passes, exports
+// as what it draws differently: the style file does not grow with the repetitions.
+TEST(QgisCompile, RepetitionsExportOnce)
+{
+    Bytes ticks, angles;
+    for (int i = 0; i < 63; ++i) {
+        ticks.insert(ticks.end(), {PassCode::TickMark, 0xFF, PassCode::Skip, 1});
+        angles.insert(angles.end(), {PassCode::AngleTickLeft, 0xFF, PassCode::AngleTickRight, 0xFF});
+    }
+    const QgisCompiledStyle t = Compile({ticks});
+    ASSERT_EQ(t.symbol.layers.size(), 1u);
+    EXPECT_EQ(t.symbol.layers[0].Prop("interval"), "1") << "a round of 63 equal steps repeats one";
+    EXPECT_TRUE(t.report.Exact());
+    const QgisCompiledStyle a = Compile({angles});
+    EXPECT_EQ(a.symbol.layers.size(), 2u) << "126 marks in two places";
+
+    CLineStyle many;
+    for (int p = 0; p < CLineStyle::kMaxPasses; ++p)
+        many.AddPass(CLinePass(angles.begin(), angles.end()));
+    EXPECT_EQ(CompileLineStyle(many, 0, {}).symbol.layers.size(), 2u);
+    CLineStyle distinct;
+    for (int p = 0; p < CLineStyle::kMaxPasses; ++p) {
+        Bytes pass;
+        for (int i = 0; i < 42; ++i)
+            pass.insert(pass.end(), {PassCode::AngleTickLeft, static_cast<std::uint8_t>(p), PassCode::AngleTickRight,
+                                     0xFF, PassCode::Skip, 1});
+        distinct.AddPass(CLinePass(pass.begin(), pass.end()));
+    }
+    const QgisCompiledStyle d = CompileLineStyle(distinct, 0, {});
+    EXPECT_LE(d.symbol.layers.size(), 2u * CLineStyle::kMaxPasses);
+    EXPECT_LE(WriteQgisStyleXml({d.symbol}).size(), 2u << 20);
+}
+
+TEST(QgisStyleFile, EntriesSharingARecordShareItsSymbol)
+{
+    Bytes angles;
+    for (int i = 0; i < 63; ++i)
+        angles.insert(angles.end(), {PassCode::AngleTickLeft, 0xFF, PassCode::AngleTickRight, 0xFF});
+    CPenDocument one, many;
+    {
+        CGestureScope buildOne(one, "Build");
+        CGestureScope buildMany(many, "Build");
+        one.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
+        for (int i = 0; i < 500; ++i)
+            many.AddLineStyle(std::make_unique<CLineStyle>(StyleOf({angles})));
+    }
+    const QgisExportResult single = ExportToQgis(one, {}, {});
+    const QgisExportResult shared = ExportToQgis(many, {}, {});
+    ASSERT_EQ(shared.reports.size(), 500u);
+    EXPECT_TRUE(shared.error.empty());
+    EXPECT_LT(single.xml.size(), 8u << 10);
+    EXPECT_LT(shared.xml.size(), 501 * single.xml.size());
+    const std::vector<QgisSymbol> read = ReadSymbols(shared.xml);
+    ASSERT_EQ(read.size(), 500u);
+    EXPECT_EQ(read[499].name, "499");
+    EXPECT_EQ(read[499].layers.at(0).subSymbol.at(0).name, "@499@0") << "each entry's own names";
+    ASSERT_EQ(read[0].layers.size(), read[499].layers.size());
+    for (std::size_t i = 0; i < read[0].layers.size(); ++i) {
+        EXPECT_EQ(read[0].layers[i].props, read[499].layers[i].props);
+        EXPECT_EQ(read[0].layers[i].subSymbol.at(0).layers, read[499].layers[i].subSymbol.at(0).layers);
+    }
 }
 
 } // namespace

@@ -285,6 +285,18 @@ TEST_F(GuiTest, WritersLeaveSpecialFilesAloneAndKeepTheOwner)
         }
     }
     EXPECT_GE(tried, 6);
+
+    // A pen file under a picture's name is not replaced by its own picture, by any of its names.
+    const QString self = TempPath("self.png");
+    Put(self, ReadAll(kSample));
+    const QString alias = TempPath("alias.png");
+    ASSERT_EQ(::link(QFile::encodeName(self).constData(), QFile::encodeName(alias).constData()), 0);
+    ASSERT_NE(m_app->OpenDocumentFile(self), nullptr);
+    m_sink.messages.clear();
+    EXPECT_FALSE(Frame()->ExportSample({{1, 1, false}, alias}));
+    ASSERT_EQ(m_sink.messages.size(), 1u);
+    EXPECT_NE(m_sink.messages[0].find("it is the pen file itself"), std::string::npos) << m_sink.messages[0];
+    EXPECT_EQ(ReadAll(self), ReadAll(kSample));
 }
 
 // A later start hears what became of each of its files: opened, or why not, as a start of its

@@ -3,6 +3,7 @@
 
 usage: QT_QPA_PLATFORM=offscreen python3 qgis_validate.py STYLE.xml OUTDIR
            [--var NAME=VALUE]... [--user-color #RRGGBB] [--reference DIR] [--zoom N]
+           [--path NAME=WxH:FILE]... [--import-only]
 
 For every <symbol> of STYLE.xml the symbol is looked up in a QgsStyle that imported the file and
 compared with the XML: the same layer classes (sub-symbols too), every attribute known to QGIS and
@@ -21,6 +22,13 @@ and all of them side by side, magnified, in OUTDIR/sheet.png.
                      background) is shown beside the renders and its ink is compared with the
                      straight render's
 --zoom N             magnification of sheet.png (default 3)
+--import-only        checks the import only and draws nothing
+--path NAME=WxH:FILE also draws every symbol along the polyline of FILE (one "x,y" per line, in
+                     the pixels of `velmora-cli render --path`, a last point repeating the first
+                     closes a ring) into a WxH map, and compares it with REFERENCE/SYMBOL@NAME.png.
+                     The two pixel grids are matched first with a solid line: the shift of half
+                     a pixel (none, across, down or both) under which REFERENCE/@solid@NAME.png
+                     agrees best with a QGIS solid line is used for every symbol on that path.
 
 One line per symbol on standard output. Exit status: 0 all symbols imported and drawn; 1 a symbol
 is missing or differs from the XML (lost layer, unknown attribute, changed value, bad expression);
@@ -47,9 +55,14 @@ import argparse  # noqa: E402
 import math  # noqa: E402
 import xml.etree.ElementTree as ET  # noqa: E402
 
+try:
+    import numpy  # noqa: E402
+except ImportError:
+    numpy = None
+
 from qgis.core import (  # noqa: E402
     Qgis, QgsApplication, QgsExpression, QgsExpressionContext, QgsExpressionContextScope,
-    QgsExpressionContextUtils, QgsFeature, QgsGeometry, QgsMapRendererCustomPainterJob,
+    QgsExpressionContextUtils, QgsFeature, QgsGeometry, QgsLineSymbol, QgsMapRendererCustomPainterJob,
     QgsMapSettings, QgsPointXY, QgsProperty, QgsRectangle, QgsRenderContext,
     QgsSingleSymbolRenderer, QgsStyle, QgsVectorLayer,
     QgsVectorSimplifyMethod)
@@ -82,6 +95,26 @@ def inside_angles(pts):
         cos = (u[0] * v[0] + u[1] * v[1]) / (math.hypot(*u) * math.hypot(*v))
         out.append(round(math.degrees(math.acos(max(-1.0, min(1.0, cos))))))
     return out
+
+
+def read_path(spec):
+    """NAME=WxH:FILE -> (name, (w, h), [(x, y)])."""
+    name, sep, rest = spec.partition("=")
+    size, sep2, path = rest.partition(":")
+    w, x, h = size.partition("x")
+    if not (sep and sep2 and x and name) or not w.isdigit() or not h.isdigit():
+        raise ValueError(f"--path wants NAME=WxH:FILE, not {spec!r}")
+    pts = []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                a, b = line.split(",")
+                pts.append((float(a), float(b)))
+    return name, (int(w), int(h)), pts
+
+
+GRID_SHIFTS = [(0.0, 0.0), (0.5, 0.0), (0.0, 0.5), (0.5, 0.5)]
 
 
 # ---------------------------------------------------------------- the XML as written
@@ -281,6 +314,14 @@ def on_white(img):
 def ink(img):
     """Pixels clearly darker or more coloured than the white background."""
     img = on_white(img)
+    if numpy is not None:
+        img = img.convertToFormat(QImage.Format_RGB32)
+        ptr = img.constBits()
+        ptr.setsize(img.sizeInBytes())
+        rows = numpy.frombuffer(ptr, numpy.uint8).reshape(img.height(), img.bytesPerLine())
+        px = rows[:, :img.width() * 4].reshape(img.height(), img.width(), 4).astype(numpy.int32)
+        dark = (255 * 3 - px[:, :, 0] - px[:, :, 1] - px[:, :, 2]) > 96
+        return {(int(x), int(y)) for y, x in zip(*numpy.nonzero(dark))}
     mask = set()
     for y in range(img.height()):
         for x in range(img.width()):
@@ -348,7 +389,13 @@ def parse_args(argv):
     ap.add_argument("--user-color")
     ap.add_argument("--reference")
     ap.add_argument("--zoom", type=int, default=3)
+    ap.add_argument("--path", action="append", default=[])
+    ap.add_argument("--import-only", action="store_true")
     args = ap.parse_args(argv)
+    try:
+        args.paths = [read_path(p) for p in args.path]
+    except (OSError, ValueError) as exc:
+        ap.error(str(exc))
     variables = {}
     for item in args.var:
         name, sep, value = item.partition("=")
@@ -386,6 +433,29 @@ def main(argv):
         app.exitQgis()
 
 
+def calibrate(paths, reference, variables):
+    """The half-pixel shift per path under which a QGIS solid line covers our solid line best."""
+    if not paths:
+        return {}
+    solid = QgsLineSymbol.createSimple({"line_color": "0,0,0,255", "line_width": "1", "line_width_unit": "Pixel",
+                                        "capstyle": "flat", "joinstyle": "round"})
+    shifts = {}
+    for pname, size, pts in paths:
+        ref = QImage(os.path.join(reference or "", f"@solid@{pname}.png"))
+        if ref.isNull():
+            continue
+        best = None
+        for dx, dy in GRID_SHIFTS:
+            drawn, _, _ = render_map(solid, [(x + dx, y + dy) for x, y in pts], size, variables)
+            iou, a, b = ink_agreement(ref, drawn)
+            if best is None or iou > best[0]:
+                best = (iou, a, b, (dx, dy))
+        shifts[pname] = best[3]
+        print(f"grid {pname}: shift {best[3][0]:g},{best[3][1]:g} | solid line overlap {best[0]:.2f},"
+              f" within 1 px {best[1]:.2f} / {best[2]:.2f}")
+    return shifts
+
+
 def run(args, variables, expected):
     style = QgsStyle()
     style.createMemoryDatabase()
@@ -396,6 +466,7 @@ def run(args, variables, expected):
     zig = zigzag_points()
     print(f"QGIS {Qgis.QGIS_VERSION} | straight line 210 px"
           f" | zigzag corners {inside_angles(zig)} deg inside")
+    shifts = calibrate(args.paths, args.reference, variables)
     failed = False
     rows = []
     for name, sym_type, tree in expected:
@@ -410,6 +481,13 @@ def run(args, variables, expected):
         compare_symbol(symbol, tree, name, problems)
         if args.user_color:
             symbol.setColor(QColor(args.user_color))
+        if args.import_only:
+            layers = ", ".join(layer.layerType() for layer in symbol.symbolLayers())
+            failed = failed or bool(problems)
+            print(f"{'BAD' if problems else 'ok '} {name}: [{layers}]")
+            for prob in problems:
+                print(f"    {prob}")
+            continue
 
         preview = render_preview(symbol, variables)
         straight, errs1, mupp = render_map(symbol, STRAIGHT_LINE, STRAIGHT_SIZE, variables)
@@ -436,6 +514,18 @@ def run(args, variables, expected):
                 else:
                     extra = " | intended picture has another size"
         images += [("preview", preview), ("straight", straight), ("zigzag", zigzag)]
+        for pname, size, pts in args.paths:
+            dx, dy = shifts.get(pname, (0.5, 0.5))
+            drawn, errs, _ = render_map(symbol, [(x + dx, y + dy) for x, y in pts], size, variables)
+            problems += [f"render error along {pname}: {e}" for e in errs]
+            drawn.save(os.path.join(args.outdir, f"{name}@{pname}.png"))
+            ref = QImage(os.path.join(args.reference or "", f"{name}@{pname}.png"))
+            if ref.isNull() or ref.size() != drawn.size():
+                extra += f" | along {pname}: no reference"
+            else:
+                _, ref_near, drawn_near = ink_agreement(ref, drawn)
+                extra += f" | along {pname}: within 1 px {ref_near:.2f} / {drawn_near:.2f}"
+                images += [(f"{pname} intended", ref), (f"{pname} QGIS", drawn)]
         rows.append((name, images))
 
         layers = ", ".join(layer.layerType() for layer in symbol.symbolLayers())

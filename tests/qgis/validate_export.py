@@ -4,15 +4,18 @@
 usage: validate_export.py --cli VELMORA_CLI --out DIR [--seed N] [--random N]
 
 For every pen file below: the style file must import with every layer and attribute intact
-(qgis_validate.py, exit 0), and every line style the export reports exact must draw on a straight
-line like `velmora-cli render` of the same style: at least 98% of each picture's ink within one
-pixel of the other's, with the user width 1 and again with 3. Then random well-formed line styles
-must import without losing a layer, for every QGIS version the exporter writes for.
+(qgis_validate.py, exit 0), and every line style the export reports exact must draw under QGIS
+like `velmora-cli render --path` of the same style along the same polylines (straight, a zigzag
+with 120 and 30 degree corners, a ring), at user widths 1 and 3: at least 98% of each picture's
+ink within one pixel of the other's. Then random well-formed line styles, and the same
+comparison of the random styles reported exact; and every random style must import without
+losing a layer, for every QGIS version the exporter writes for.
 
 Exit 0 passed, 1 failed, 77 skipped (no python3 on PATH can import PyQGIS).
 """
 
 import argparse
+import math
 import os
 import random
 import re
@@ -105,6 +108,42 @@ def random_pass(rng):
     return codes
 
 
+# ---------------------------------------------------------------- paths
+
+def zigzag():
+    """East for 90 px, a 120 degree corner, 70 px, a 30 degree corner, 70 px, a last leg."""
+    pts = [(10.0, 30.0), (100.0, 30.0)]
+    pts.append((pts[-1][0] + 70 * math.cos(math.radians(60)), pts[-1][1] + 70 * math.sin(math.radians(60))))
+    pts.append((pts[-1][0], pts[-1][1] - 70))
+    pts.append((300.0, 60.0))
+    return pts
+
+
+def ring():
+    """A circle of radius 50 in 48 segments, run anticlockwise on screen, closed."""
+    pts = [(70 + 50 * math.cos(2 * math.pi * i / 48), 70 - 50 * math.sin(2 * math.pi * i / 48)) for i in range(48)]
+    return pts + [pts[0]]
+
+
+# name, picture size, points in render --path pixels
+PATHS = [
+    ("straight", (220, 40), [(5.0, 20.0), (215.0, 20.0)]),
+    ("zigzag", (310, 100), zigzag()),
+    ("ring", (140, 140), ring()),
+]
+WIDTHS = (1, 3)
+
+
+def write_paths(outdir):
+    specs = []
+    for name, (w, h), pts in PATHS:
+        path = os.path.join(outdir, f"path_{name}.txt")
+        with open(path, "w") as f:
+            f.write("".join(f"{x:.4f},{y:.4f}\n" for x, y in pts))
+        specs.append((name, f"{w}x{h}", path))
+    return specs
+
+
 # ---------------------------------------------------------------- running
 
 def run(cmd, **kw):
@@ -112,7 +151,7 @@ def run(cmd, **kw):
 
 
 LINE = re.compile(r"^(ok|BAD|MISSING)\s+(\S+?):")
-INK = re.compile(r"within 1 px ([0-9.]+) / ([0-9.]+)")
+ALONG = re.compile(r"along (\S+): within 1 px ([0-9.]+) / ([0-9.]+)")
 REPORT = re.compile(r"^(\S+) \(line style (\d+)\): (exact|approximate)")
 
 
@@ -138,54 +177,74 @@ def validate(xml, outdir, extra=()):
     return res, lines
 
 
-def check_file(cli, pen, outdir, failures):
-    """Import check and the straight-line comparison of the exact styles, at user widths 1 and 3."""
-    name = os.path.splitext(os.path.basename(pen))[0]
+def render_references(cli, pen, numbers, refdir, width, paths, failures):
+    os.makedirs(refdir, exist_ok=True)
+    jobs = [(sym, number) for sym, number in numbers]
+    for sym, number in jobs:
+        for pname, size, path in paths:
+            res = run([cli, "render", pen, os.path.join(refdir, f"{sym}@{pname}.png"), "--style", str(number),
+                       "--color", "#000000", "--background", "#ffffff", "--width", str(width), "--size", size,
+                       "--path", path])
+            if res.returncode not in (0, 1):
+                failures.append(f"render {pen} --style {number} --path {pname}: {res.stderr.strip()}")
+
+
+def compare(cli, pen, name, outdir, paths, solid, failures, tally, extra=()):
+    """Exports pen, checks the import, and compares every style along every path at every width.
+    tally collects (symbol, path, width, exact, agreement) rows."""
     xml = os.path.join(outdir, name + ".xml")
-    reports = export(cli, pen, xml)
+    reports = export(cli, pen, xml, extra)
     exact = {sym for sym, (_, ok, _) in reports.items() if ok}
-    for width in (1, 3):
+    for width in WIDTHS:
         ref = os.path.join(outdir, f"{name}_ref_w{width}")
-        os.makedirs(ref, exist_ok=True)
-        for sym, (number, _, _) in reports.items():
-            res = run([cli, "render", pen, os.path.join(ref, sym + ".png"), "--style", str(number), "--color",
-                       "#000000", "--background", "#ffffff", "--width", str(width), "--size", "220x40"])
-            if res.returncode != 0:
-                failures.append(f"render {pen} --style {number}: {res.stderr.strip()}")
+        render_references(cli, pen, [(sym, n) for sym, (n, _, _) in reports.items()], ref, width, paths, failures)
+        render_references(cli, solid, [("@solid", 0)], ref, 1, paths, failures)
+        specs = [f"--path={pname}={size}:{path}" for pname, size, path in paths]
         res, lines = validate(xml, os.path.join(outdir, f"{name}_w{width}"),
-                              ["--reference", ref, "--var", f"user_line_width={width}"])
+                              ["--reference", ref, "--var", f"user_line_width={width}", *specs])
         if res.returncode != 0:
             failures.append(f"{name} (width {width}): qgis_validate.py exit {res.returncode}\n{res.stdout}{res.stderr}")
+        for line in res.stdout.splitlines():
+            if line.startswith("grid "):
+                print(f"  w{width} {line}")
         for sym in reports:
             status, line = lines.get(sym, ("MISSING", f"{sym}: no line from qgis_validate.py"))
-            print(f"  w{width} {line}")
             if status != "ok":
                 failures.append(line)
                 continue
-            m = INK.search(line)
-            if sym in exact and (not m or min(float(m.group(1)), float(m.group(2))) < THRESHOLD):
-                failures.append(f"{name} width {width}: {sym} is reported exact but draws otherwise: {line}")
+            found = {m.group(1): min(float(m.group(2)), float(m.group(3))) for m in ALONG.finditer(line)}
+            for pname, _, _ in paths:
+                agree = found.get(pname)
+                tally.append((f"{name}:{sym}", pname, width, sym in exact, agree))
+                if sym in exact and (agree is None or agree < THRESHOLD):
+                    failures.append(f"{name} width {width} along {pname}: {sym} is reported exact but draws "
+                                    f"otherwise ({agree}): {reports[sym][2]}")
     for sym, (_, _, line) in sorted(reports.items(), key=lambda kv: kv[1][0]):
         print("  " + line)
+    return reports
 
 
-def check_random(cli, outdir, seed, count, failures):
-    rng = random.Random(seed)
-    styles = [[random_pass(rng) for _ in range(rng.randint(1, 3))] for _ in range(count)]
-    pen = os.path.join(outdir, "random.pen")
-    with open(pen, "wb") as f:
-        f.write(pen_file(styles))
+def check_imports(cli, pen, outdir, count, failures, seed):
     for version in ("3.22", "3.20", "3.8"):
         for units in ("pixel", "mm"):
             xml = os.path.join(outdir, f"random_{version}_{units}.xml")
             export(cli, pen, xml, ["--qgis-version", version, "--units", units])
-            res, lines = validate(xml, os.path.join(outdir, f"random_{version}_{units}"))
+            res, lines = validate(xml, os.path.join(outdir, f"random_{version}_{units}"), ["--import-only"])
             bad = [line for status, line in lines.values() if status != "ok"]
             print(f"  random seed {seed}, {count} line styles, QGIS {version}, {units}: "
                   f"{len(lines) - len(bad)} of {count} imported whole")
             if res.returncode != 0 or len(lines) != count or bad:
                 failures.append(f"random seed {seed}, {version}, {units}: exit {res.returncode}\n"
                                 + "\n".join(bad) + res.stderr)
+
+
+def random_pen(outdir, seed, count):
+    rng = random.Random(seed)
+    styles = [[random_pass(rng) for _ in range(rng.randint(1, 3))] for _ in range(count)]
+    pen = os.path.join(outdir, "random.pen")
+    with open(pen, "wb") as f:
+        f.write(pen_file(styles))
+    return pen
 
 
 def main():
@@ -202,12 +261,22 @@ def main():
     cases = os.path.join(args.out, "cases.pen")
     with open(cases, "wb") as f:
         f.write(pen_file(CASES))
-    failures = []
+    solid = os.path.join(args.out, "solid.pen")
+    with open(solid, "wb") as f:
+        f.write(pen_file([[[1]]]))
+    paths = write_paths(args.out)
+    failures, tally = [], []
+    rand = random_pen(args.out, args.seed, args.random)
     for pen in (os.path.join(SOURCE, "res", "samples", "sample.pen"),
-                os.path.join(SOURCE, "tests", "data", "qgis-examples.pen"), cases):
+                os.path.join(SOURCE, "tests", "data", "qgis-examples.pen"), cases, rand):
         print(pen)
-        check_file(args.cli, pen, args.out, failures)
-    check_random(args.cli, args.out, args.seed, args.random, failures)
+        name = os.path.splitext(os.path.basename(pen))[0]
+        compare(args.cli, pen, name, args.out, paths, solid, failures, tally)
+    check_imports(args.cli, rand, args.out, args.random, failures, args.seed)
+    exact = [t for t in tally if t[3]]
+    agreeing = [t for t in exact if t[4] is not None and t[4] >= THRESHOLD]
+    print(f"ink agreement of the styles reported exact: {len(agreeing)} of {len(exact)} cases"
+          f" (style x path x width) at >= {THRESHOLD} both ways; {len(tally) - len(exact)} approximate cases")
     for f in failures:
         print("FAIL " + f)
     print("passed" if not failures else f"{len(failures)} failures")

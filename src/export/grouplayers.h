@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "export/layercontext.h"
+
+namespace qgisexport {
+
+inline constexpr const char* kRigidGroups
+    = "polygons and polylines are drawn as rigid pictures that do not bend with the line and may sit a pixel "
+      "off (QGIS before 3.22)";
+// The picture is drawn once at the pen's width for user width 1; QGIS scales it as a whole.
+inline constexpr const char* kPictureWidth
+    = "a polygon or polyline picture keeps the pen width it has at user width 1 (QGIS before 3.22)";
+inline constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
+// The points of a ring, its last repeating its first.
+inline constexpr const char* kRingPoints = "array_foreach(generate_series(1, num_points($geometry)), point_n($geometry, @element))";
+// The inner vertices of the line @g as [distance along, x, y, mitre x, mitre y]: an offset v
+// lies at (x, y) + v * mitre, drawn in to twice the offset at sharp corners, as the renderer's
+// path has it. On a ring gone round twice the distances count on into the second round.
+inline constexpr const char* kLineVertices
+    = "with_variable('X', array_foreach(generate_series(2, num_points(@g) - 1), with_variable('u', "
+      "azimuth(point_n(@g, @element - 1), point_n(@g, @element)), with_variable('h', atan2(sin(azimuth(point_n(@g, "
+      "@element), point_n(@g, @element + 1)) - @u), cos(azimuth(point_n(@g, @element), point_n(@g, @element + 1)) - "
+      "@u)) / 2, array(if(is_closed($geometry), if(@element = num_points($geometry), @l, line_locate_point($geometry, "
+      "point_n(@g, @element)) + if(@element > num_points($geometry), @l, 0)), line_locate_point(@g, point_n(@g, "
+      "@element))), x(point_n(@g, @element)), y(point_n(@g, @element)), sin(@u + @h + pi() / 2) * if(cos(@h) < 0.5, "
+      "2, 1 / cos(@h)), cos(@u + @h + pi() / 2) * if(cos(@h) < 0.5, 2, 1 / cos(@h)))))), ";
+
+// Polygons and polylines: rebuilt along the line by a geometry generator, or before QGIS 3.22
+// drawn as pictures on a marker line.
+class CGroupLayers : public CLayerContext {
+public:
+    using CLayerContext::CLayerContext;
+
+    void AddGroup(const PassEvent& e, const Placement& p)
+    {
+        // Measured from the end, whether the group is drawn is known now: the running point
+        // before its last member must still be on the line.
+        if (p.kind == Placement::LastVertex && p.exactAlong < e.shape.reachBeforeLast)
+            return;
+        if (Has(QgisVersion::V3_22))
+            AddGroupGenerator(e, p);
+        else
+            AddGroupPicture(e, p);
+    }
+
+private:
+    // The group rebuilt along the line point by point, each point at its distance along and its
+    // height above the line there, so it bends with the line.
+    void AddGroupGenerator(const PassEvent& e, const Placement& p)
+    {
+        const MarkShape& s = e.shape;
+        const bool polygon = s.kind == MarkKind::Polygon;
+        int reach = 0;
+        for (const auto& pt : s.points)
+            reach = std::max(reach, pt.first);
+        std::string positions;
+        const std::string lastPlace = "@l - " + Len(s.reachBeforeLast);
+        switch (p.kind) {
+        case Placement::Interval:
+            // A group that starts a round is not drawn where that round would start on the line's end.
+            positions = "generate_series(" + Len(p.exactAlong) + ", " + lastPlace
+                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : " - 0.001") + ", " + Len(p.interval) + ")";
+            break;
+        case Placement::FirstVertex:
+            positions = "if(" + Len(p.exactAlong) + " <= " + lastPlace + ", array(" + Len(p.exactAlong) + "), array())";
+            break;
+        case Placement::LastVertex:
+            // Only on lines that reach back so far: no point of it can be found before the start.
+            positions = "if(@l >= " + Len(p.exactAlong) + ", array(@l - " + Len(p.exactAlong) + "), array())";
+            break;
+        }
+        // The outline as WKT coordinates, edge by edge, bending with the line at every vertex it
+        // passes as the renderer's path does: an edge of one height is the line's own stretch
+        // drawn parallel (mitred), a sloping one gets the vertices at the heights it has there.
+        std::vector<std::pair<int, int>> ring = s.points;
+        if (polygon)
+            ring.push_back(s.points.front());
+        std::string coords;
+        bool sloping = false;
+        const auto add = [&](const std::string& part) { coords += (coords.empty() ? "" : " || ', ' || ") + part; };
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const auto flat = [&](std::size_t k) {
+                return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
+            };
+            if (!(i > 0 && flat(i - 1)))
+                add(PointText(ring[i].first, ring[i].second));
+            if (i + 1 == ring.size())
+                break;
+            if (flat(i))
+                add(ParallelText(ring[i].first, ring[i + 1].first, ring[i].second));
+            else if (ring[i].first != ring[i + 1].first) {
+                coords += " || " + SlopeBendsText(ring[i], ring[i + 1]);
+                sloping = true;
+            }
+        }
+        const std::string ringPoints = kRingPoints;
+        // The line runs on past its end straight, as the renderer's does; a ring runs on round
+        // itself. A group that starts on it may reach so far.
+        const std::string expression = "with_variable('l', length($geometry), with_variable('g', if(is_closed($geometry), "
+            "make_line(array_cat(" + ringPoints + ", array_remove_at(" + ringPoints + ", 0))), extend($geometry, 0, "
+            + Len(reach + 1) + ")), " + (sloping ? kLineVertices : "") + "collect_geometries(array_foreach(" + positions + ", with_variable('p', @element, "
+            "geom_from_wkt('" + (polygon ? "POLYGON((" : "LINESTRING(") + "' || " + coords + " || '"
+            + (polygon ? "))" : ")") + "'))))))" + (sloping ? ")" : "");
+        QgisLayer g = Generator(polygon ? "Fill" : "Line", expression);
+        QgisSymbol sub;
+        sub.type = polygon ? "fill" : "line";
+        if (polygon && e.fill.kind != FillState::None) {
+            QgisLayer fill;
+            fill.className = "SimpleFill";
+            fill.locked = e.fill.kind == FillState::Own;
+            fill.Set("style", "solid");
+            fill.Set("color", ColorText(e.fill.kind == FillState::Own ? e.fill.color : kUserColor));
+            fill.Set("outline_style", "no");
+            sub.layers.push_back(std::move(fill));
+        }
+        // The outline as a line layer of its own, so that the symbol's colour reaches a user pen.
+        QgisLayer outline = SimpleLine(e.pen);
+        // The renderer's wide pens are round, at the corners of a polygon too.
+        outline.Set("joinstyle", "round");
+        sub.layers.push_back(std::move(outline));
+        AttachSubSymbol(g, std::move(sub));
+        Emit(e.code, std::move(g));
+    }
+
+    // A point of a group as WKT coordinates, at its height square to the line.
+    std::string PointText(int along, int above) const
+    {
+        const std::string d = "@p + " + Len(along);
+        const std::string point = "project(line_interpolate_point(@g, " + d + "), " + Len(above)
+            + ", radians(line_interpolate_angle(@g, " + d + ") + 90))";
+        return "x(" + point + ") || ' ' || y(" + point + ")";
+    }
+
+    // The vertices of the line (@X) strictly between the two ends of a sloping edge, each at its
+    // mitre with the height the edge has there, as WKT coordinates after a comma; "" when none.
+    std::string SlopeBendsText(std::pair<int, int> a, std::pair<int, int> b) const
+    {
+        const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
+        const std::string height = "(" + Len(a.second) + " + " + Len(b.second - a.second) + " * (@element[0] - @p - "
+            + Len(a.first) + ") / " + Len(b.first - a.first) + ")";
+        std::string passed = "array_filter(@X, @element[0] > @p + " + Len(lo) + " and @element[0] < @p + " + Len(hi) + ")";
+        if (a.first > b.first)
+            passed = "array_reverse(" + passed + ")";
+        return "coalesce(', ' || array_to_string(array_foreach(" + passed + ", (@element[1] + " + height
+            + " * @element[3]) || ' ' || (@element[2] + " + height + " * @element[4])), ', '), '')";
+    }
+
+    // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
+    std::string ParallelText(int from, int to, int above) const
+    {
+        std::string curve = "line_substring(@g, @p + " + Len(std::min(from, to)) + ", @p + " + Len(std::max(from, to)) + ")";
+        // Above the line is its right in the generator's pixels, whose y points down.
+        if (above != 0)
+            curve = "offset_curve(" + curve + ", " + Len(-above) + ", 8, 2, 2)";
+        if (from > to)
+            curve = "reverse(" + curve + ")";
+        return "regexp_substr(geom_to_wkt(" + curve + "), '[-0-9][^)]*')";
+    }
+
+    // Before generators: the group as a picture on a marker line, turned with the segment under its centre.
+    void AddGroupPicture(const PassEvent& e, const Placement& p)
+    {
+        Reason(kRigidGroups);
+        if (WidthVaries(e.pen))
+            Reason(kPictureWidth);
+        const MarkShape& s = e.shape;
+        const bool polygon = s.kind == MarkKind::Polygon;
+        const double half = StaticWidth(e.pen) / 2.0;
+        int minX = s.points[0].first, maxX = minX, minY = -s.points[0].second, maxY = minY;
+        for (const auto& [along, above] : s.points) {
+            minX = std::min(minX, along);
+            maxX = std::max(maxX, along);
+            minY = std::min(minY, -above);
+            maxY = std::max(maxY, -above);
+        }
+        const double left = minX - half, top = minY - half;
+        const double width = maxX - minX + 2 * half, height = maxY - minY + 2 * half;
+        std::string path;
+        for (const auto& [along, above] : s.points)
+            path += (path.empty() ? "M" : " L") + Number(along) + " " + Number(-above);
+        if (polygon)
+            path += " Z";
+        const auto svg = [&](const std::string& paint) {
+            const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\""
+                + Number(height) + "\" viewBox=\"" + Number(left) + " " + Number(top) + " " + Number(width) + " "
+                + Number(height) + "\"><path d=\"" + path + "\" " + paint + "/></svg>";
+            return "base64:" + QByteArray::fromStdString(text).toBase64().toStdString();
+        };
+        Placement at = p;
+        const double centre = left + width / 2;
+        if (at.kind == Placement::LastVertex) {
+            at.along -= centre;
+            if (at.along < 0) {
+                Reason(kRigidEndGroup);
+                at.along = 0;
+            }
+        } else {
+            at.along += centre;
+        }
+        QgisLayer l = Templated("MarkerLine", e.pen, at);
+        QgisSymbol sub;
+        sub.type = "marker";
+        const auto picture = [&](bool locked, COLORREF color, const std::string& paint) {
+            QgisLayer m;
+            m.className = "SvgMarker";
+            m.locked = locked;
+            m.Set("name", svg(paint));
+            m.Set("size", Len(width));
+            m.Set("size_unit", m_unit);
+            m.Set("fixedAspectRatio", "0");
+            m.Set("angle", "0");
+            m.Set("offset", "0," + Len(top + height / 2));
+            m.Set("offset_unit", m_unit);
+            m.Set("color", ColorText(color));
+            m.Set("outline_color", ColorText(color));
+            m.Set("outline_width", Len(StaticWidth(e.pen)));
+            m.Set("outline_width_unit", m_unit);
+            return m;
+        };
+        if (polygon && e.fill.kind != FillState::None)
+            sub.layers.push_back(picture(e.fill.kind == FillState::Own,
+                                         e.fill.kind == FillState::Own ? e.fill.color : kUserColor,
+                                         "fill=\"param(fill) " + HexColor(e.fill.color) + "\" stroke=\"none\""));
+        // The outline's colour is the picture's fill parameter, the one the symbol's colour sets.
+        QgisLayer outline = picture(!e.pen.userColor, e.pen.userColor ? kUserColor : e.pen.color,
+                                    "fill=\"none\" stroke=\"param(fill) " + HexColor(e.pen.color)
+                                        + "\" stroke-width=\"param(outline-width) " + Number(StaticWidth(e.pen))
+                                        + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
+        PenExpressions(outline, e.pen, nullptr);
+        sub.layers.push_back(std::move(outline));
+        AttachSubSymbol(l, std::move(sub));
+        Emit(e.code, std::move(l));
+    }
+
+};
+
+} // namespace qgisexport
