@@ -411,9 +411,10 @@ std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const Sample
     settings.bkColor = r.bkColor.value_or(settings.bkColor);
     settings.lineWidth = r.lineWidth;
     settings.scale = r.scale;
+    // Painted whole: only the pen list knows how to paint a band of itself.
     return Encode(r.format, size * r.scale, [&](QPainter& painter, const QRect& client, const QRect&) {
         PaintAlongLines(painter, client, &style, lines, settings);
-    });
+    }, 1, false);
 }
 
 std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& r)
@@ -426,7 +427,7 @@ std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const Sampl
     if (r.scale == 1)
         return Encode(r.format, size, [&](QPainter& painter, const QRect& client, const QRect&) {
             PaintSampleStrip(painter, client, &style, settings);
-        });
+        }, 1, false);
     // Larger, the strip is its straight line drawn at the scale.
     const RECT client = FromQRect(QRect(QPoint(0, 0), size));
     const double y = client.Height() / 2;
