@@ -25,6 +25,7 @@ inline constexpr const char* kUserWidth = "coalesce(@user_line_width, 1)";
 // and round rings. A hair wider, the ordinary stroker measures them along the line.
 inline constexpr double kThinnestDashedWidth = 1.01;
 
+inline constexpr double kOnFirstSegment = 0.001;
 inline constexpr const char* kNeedsTrims = "a piece that starts or ends away from the line's ends needs QGIS 3.20";
 inline constexpr const char* kWideDot = "a piece or tick of no length, which a wide pen draws as a dot, is left out";
 
@@ -180,7 +181,12 @@ protected:
             l.Set("interval", Len(p.interval));
             l.Set("interval_unit", m_unit);
         }
-        l.Set("offset_along_line", beforeEnd ? Number(JustBefore(p.along * m_scale)) : Len(p.along));
+        // On a ring QGIS turns a mark on the first vertex itself by the mean of the first and the
+        // last segment; a hair along the line it stands on the first, as the renderer's does.
+        const bool onFirstVertex = p.kind == Placement::FirstVertex && p.along == 0;
+        l.Set("offset_along_line", beforeEnd      ? Number(JustBefore(p.along * m_scale))
+                                   : onFirstVertex ? Number(kOnFirstSegment)
+                                                   : Len(p.along));
         l.Set("offset_along_line_unit", m_unit);
         l.Set("rotate", "1");
         // The angle of the segment a mark stands on, as the renderer turns it, not an average.

@@ -7,6 +7,10 @@
 
 namespace qgisexport {
 
+inline constexpr const char* kWideUnevenTick
+    = "a tick of unequal halves on the line's first point, with a pen wider than 1 pixel, may stand a pixel off "
+      "on a ring";
+
 // Tick marks as hashed lines or line markers, angle ticks as arrowheads or a marker per arm.
 class CTickLayers : public CLayerContext {
 public:
@@ -35,6 +39,10 @@ public:
             Emit(e.code, std::move(l));
             return;
         }
+        // Measured on a ring: on the line's first point such a tick with a wide pen lands a pixel
+        // away from the renderer's.
+        if (p.kind == Placement::FirstVertex && p.exactAlong == 0 && (StaticWidth(e.pen) > 1 || WidthVaries(e.pen)))
+            Reason(kWideUnevenTick);
         QgisLayer l = Templated("MarkerLine", e.pen, p);
         QgisSymbol sub;
         sub.type = "marker";

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Rows per band: a fixed height, so that the bands, and with them the picture, do not depend on
-// the number of threads.
-constexpr int kBandRows = 64;
 constexpr int kMaxThreads = 8;
+// Rows per band: one band per thread at most, as each band walks every feature that meets it
+// whole; the height follows the picture's alone, so that the bands, and with them the picture,
+// do not depend on the number of threads, and a redrawn part meets the bands of the whole.
+constexpr int kMinBandRows = 64;
+int BandRows(int height) { return std::max(kMinBandRows, (height + kMaxThreads - 1) / kMaxThreads); }
 
 } // namespace
 
@@ -49,12 +51,13 @@ void PaintMapImage(QImage& image, const CMapScene& scene, const CMapTransform& v
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const QImage::Format format = image.format();
-    const int bands = (height + kBandRows - 1) / kBandRows;
+    const int bandRows = BandRows(image.height());
+    const int bands = (height + bandRows - 1) / bandRows;
     std::atomic<int> next{0};
     const auto work = [&] {
         for (int band = next++; band < bands; band = next++) {
-            const int top = band * kBandRows;
-            const int rows = std::min(kBandRows, height - top);
+            const int top = band * bandRows;
+            const int rows = std::min(bandRows, height - top);
             QRegion part(0, top, width, rows);
             if (region)
                 part &= *region;

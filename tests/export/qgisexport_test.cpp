@@ -85,8 +85,8 @@ const std::vector<LayerCase> kExactCases = {
                     {"hash_length", "6"}, {"rotate", "1"}, {"average_angle_length", "0"}}}}},
     {"ticks at the start of a round stop before the end", {4, 0x33, 3, 10},
      {{"HashLine", {{"interval", "10"}, {"offset_along_line", "0"}}}}},
-    {"a single tick", {4, 0x21},
-     {{"MarkerLine", {{"placement", "firstvertex"}, {"offset_along_line", "0"}}}}},
+    {"a single tick, a hair along the first segment (on a ring QGIS turns it at the vertex)", {6, 1, 4, 0x22},
+     {{"HashLine", {{"placement", "firstvertex"}, {"offset_along_line", "0.001"}}}}},
     {"unequal tick halves", {3, 10, 4, 0x15},
      {{"MarkerLine", {{"interval", "10"}, {"offset_along_line", "9.999"}}}}},
     {"own colour and width", {7, 255, 0, 0, 6, 2, 5, 2, 8, 3, 4},
@@ -263,6 +263,9 @@ TEST(QgisCompile, ApproximateWhereTheLineEndDecides)
     EXPECT_NE(Compile({{6, 17, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
     EXPECT_NE(Compile({{10, 10, 2, 8, 3, 4}}).report.Line().find("wider than 16 pixels"), std::string::npos);
     EXPECT_TRUE(Compile({{6, 16, 2, 8, 3, 4}}).report.Exact());
+    // A tick of unequal halves on the first point, with a pen that may be wide, stands off on a ring.
+    EXPECT_FALSE(Compile({{4, 0x21}}).report.Exact());
+    EXPECT_TRUE(Compile({{6, 1, 4, 0x21}}).report.Exact());
 }
 
 TEST(QgisCompile, StylesThatDrawNothingKeepOneLayer)
