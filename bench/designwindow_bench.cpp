@@ -1,6 +1,9 @@
 // How the design window keeps up: a full repaint of its canvas, an insert from the command to
-// the pen list's cell, and opening the window, on a line style of 20 full passes.
+// the pen list's cell, opening the window, its keys, a drag step and a property dialog's OK,
+// on a line style of 20 full passes and on the largest one a file can hold (255 full passes).
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +17,9 @@
 #include "app/mainframe.h"
 #include "app/vurerdoc.h"
 #include "app/vurerview.h"
+#include "editor/dialogs/drawpropertydlg.h"
+#include "editor/dialogs/propertydlg.h"
+#include "design/designobject.h"
 #include "design/layer.h"
 #include "editor/commandids.h"
 #include "editor/designview.h"
@@ -58,10 +64,10 @@ CLinePass FullPass(int seed, std::size_t size = 254)
     return pass;
 }
 
-void FillStyle(CLineStyle& style, std::size_t size = 254)
+void FillStyle(CLineStyle& style, std::size_t size = 254, int passes = kPasses)
 {
     style.clear();
-    for (int i = 0; i < kPasses; ++i)
+    for (int i = 0; i < passes; ++i)
         style.AddPass(FullPass(i, size));
 }
 
@@ -71,16 +77,17 @@ struct App {
     CScopedMessageSink scoped{sink};
     CLineStylesApp app{AppOptions{QString(), true}};
     CVurErDoc* doc = nullptr;
-    App(std::size_t passSize = 254)
+    explicit App(std::size_t passSize = 254, int passes = kPasses, bool preview = true)
     {
         app.InitInstance({});
         app.MainFrame()->resize(1400, 1000);
+        app.MainFrame()->LinePreview()->setVisible(preview);
         app.MainFrame()->show();
         app.MainFrame()->Command(Cmd::ID_FILE_NEW);
         QApplication::processEvents();
         auto* list = qobject_cast<CVurErView*>(app.MainFrame()->ActiveView());
         doc = list->GetDocument();
-        FillStyle(*doc->LineStyleAt(0), passSize);
+        FillStyle(*doc->LineStyleAt(0), passSize, passes);
         list->ListBox()->SetCurSel(0);
     }
     ~App()
@@ -94,6 +101,13 @@ struct App {
         doc->OpenDesignWindow(0);
         auto* view = qobject_cast<CDesignView*>(app.MainFrame()->ActiveView());
         return view;
+    }
+    // Lets the Line Preview finish what it draws after the window opened.
+    void Settle()
+    {
+        QApplication::processEvents();
+        for (int turn = 0; turn < 10000 && !app.MainFrame()->LinePreview()->Canvas()->IsCurrent(); ++turn)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
 };
 
@@ -171,21 +185,28 @@ void BM_InsertObjectEndToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_InsertObjectEndToEnd)->Unit(benchmark::kMillisecond);
 
-// From the pen list's Modify to the design window painted.
+// From the pen list's Modify to the design window painted (the arguments: passes, the Line
+// Preview shown, and 1 to repaint the whole main window as well, 0 for what the event loop
+// paints by itself). What the preview draws in later turns is not counted: the window is there
+// to use.
 void BM_OpenDesignWindow(benchmark::State& state)
 {
-    App a;
+    App a(254, static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         CDesignView* view = a.Open();
-        view->window()->repaint();
+        if (state.range(2) != 0)
+            view->window()->repaint();
         QApplication::processEvents();
         state.PauseTiming();
         CLineFrame::FrameOf(view)->close();
-        QApplication::processEvents();
+        a.Settle();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenDesignWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDesignWindow)
+    ->ArgsProduct({{kPasses, CLineStyle::kMaxPasses}, {0, 1}, {0, 1}})
+    ->ArgNames({"passes", "preview", "wholeWindow"})
+    ->Unit(benchmark::kMillisecond);
 
 // A mouse event to the canvas as the window system delivers it.
 void SendMouse(CDesignCanvas* canvas, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -200,14 +221,14 @@ void SendMouse(CDesignCanvas* canvas, QEvent::Type type, QPoint at, Qt::MouseBut
 // outlines, the canvas's partial repaint, the sample strip and the pen list's cell, all painted.
 // The first argument is the width of the design window; the strip draws all 20 passes across it.
 // The second shows the Line Preview dock, which then draws the gallery again at every step too.
+// The third is the number of passes.
 void BM_DragStep(benchmark::State& state)
 {
-    App a;
-    a.app.MainFrame()->LinePreview()->setVisible(state.range(1) != 0);
+    App a(254, static_cast<int>(state.range(2)), state.range(1) != 0);
     CDesignView* view = a.Open();
     CLineFrame::FrameOf(view)->resize(static_cast<int>(state.range(0)), 700);
     CDesignCanvas* canvas = view->Canvas();
-    QApplication::processEvents();
+    a.Settle();
     const QPoint draw = canvas->LayerToWidget(0, POINT{7, 35});
     SendMouse(canvas, QEvent::MouseMove, draw, Qt::NoButton);
     SendMouse(canvas, QEvent::MouseButtonPress, draw, Qt::LeftButton);
@@ -228,6 +249,7 @@ void BM_DragStep(benchmark::State& state)
         return;
     }
     const std::vector<std::uint8_t> before = layer->GetBytes();
+    const int previewPaints = a.app.MainFrame()->LinePreview()->Canvas()->PaintCount();
     int step = 0;
     for (auto _ : state) {
         // Right one unit, then back: every step edits the pass.
@@ -242,8 +264,93 @@ void BM_DragStep(benchmark::State& state)
         state.SkipWithError("the drag changed nothing");
     state.counters["passBytes"] = static_cast<double>(layer->GetBytes().size());
     state.counters["stripWidth"] = view->Sample()->width();
+    state.counters["previewPaints"] = a.app.MainFrame()->LinePreview()->Canvas()->PaintCount() - previewPaints;
 }
-BENCHMARK(BM_DragStep)->ArgsProduct({{640, 1200}, {0, 1}})->ArgNames({"width", "preview"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)
+    ->ArgsProduct({{640, 1200}, {0, 1}, {kPasses, CLineStyle::kMaxPasses}})
+    ->ArgNames({"width", "preview", "passes"})
+    ->Unit(benchmark::kMillisecond);
+
+// A key as the window system delivers it to the focused canvas.
+void SendKey(CDesignCanvas* canvas, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(canvas, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(canvas, &release);
+}
+
+// One key in a design window on 255 full passes, handled and painted: the first argument picks
+// Tab (the next object), Down (the next layer) or Page Down (a page of layers, then back up);
+// the second shows the Line Preview.
+void BM_DesignWindowKey(benchmark::State& state)
+{
+    App a(254, CLineStyle::kMaxPasses, state.range(1) != 0);
+    CDesignView* view = a.Open();
+    CLineFrame::FrameOf(view)->resize(1200, 700);
+    CDesignCanvas* canvas = view->Canvas();
+    canvas->setFocus();
+    a.Settle();
+    const int kind = static_cast<int>(state.range(0));
+    int step = 0;
+    for (auto _ : state) {
+        const bool back = step++ % 8 >= 4;
+        switch (kind) {
+        case 0: SendKey(canvas, Qt::Key_Tab); break;
+        case 1: SendKey(canvas, back ? Qt::Key_Up : Qt::Key_Down); break;
+        default: SendKey(canvas, back ? Qt::Key_PageUp : Qt::Key_PageDown); break;
+        }
+        QApplication::processEvents();
+    }
+    state.counters["layers"] = canvas->GetCount();
+    state.counters["current"] = canvas->GetCurSel();
+}
+BENCHMARK(BM_DesignWindowKey)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"key", "preview"})
+    ->Unit(benchmark::kMillisecond);
+
+// The property dialog of a Draw, its length changed and OK pressed, to the window painted, on
+// 255 full passes (the argument shows the Line Preview).
+void BM_PropertyDialogOk(benchmark::State& state)
+{
+    App a(254, CLineStyle::kMaxPasses, state.range(0) != 0);
+    CDesignView* view = a.Open();
+    CLineFrame::FrameOf(view)->resize(1200, 700);
+    CDesignCanvas* canvas = view->Canvas();
+    a.Settle();
+    CLayer* layer = canvas->GetLayer(0);
+    CDesignObject* draw = layer->GetNext();
+    while (draw && draw->GetKind() != DesignKind::Draw)
+        draw = draw->GetNext();
+    if (!draw) {
+        state.SkipWithError("no Draw in the first pass");
+        return;
+    }
+    layer->Select(draw);
+    int step = 0;
+    // Draw, Skip on a full pass: a length one less, then back.
+    const auto runner = [&](CPropertyDlg& dialog) {
+        auto* length = dialog.Control<QLineEdit>(CDrawPropertyDlg::IDC_LENGTH);
+        const int now = length->text().toInt();
+        length->setText(QString::number(step % 2 == 0 ? now - 1 : now + 1));
+        dialog.accept();
+        return dialog.result();
+    };
+    CPropertyDlg::CScopedRunner scoped(runner);
+    int changes = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> before = canvas->GetLayer(0)->GetBytes();
+        a.app.MainFrame()->Command(Cmd::ID_EDIT_PROPERTY);
+        QApplication::processEvents();
+        changes += canvas->GetLayer(0)->GetBytes() != before;
+        ++step;
+    }
+    if (changes == 0)
+        state.SkipWithError("OK changed nothing");
+    state.counters["changes"] = changes;
+}
+BENCHMARK(BM_PropertyDialogOk)->ArgName("preview")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One feedback step of moving a layer among 20: the insertion bar moves to another boundary.
 void BM_LayerMoveFeedback(benchmark::State& state)

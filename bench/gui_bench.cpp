@@ -1,5 +1,8 @@
 // How the windows keep up: repainting a long pen list, and opening a large file.
+#include <fstream>
+
 #include <QApplication>
+#include <QWheelEvent>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -112,6 +115,56 @@ void BM_OpenLargeFileShowsWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenLargeFileShowsWindow)->Unit(benchmark::kMillisecond);
+
+// Resident memory in megabytes, from /proc.
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096 / (1 << 20);
+}
+
+// Scrolling a list of 65,534 line styles (each its own cell) by the mouse wheel, 100 steps
+// right and as many back per iteration, each painted: the time of a step, and what the memory
+// does meanwhile (the cell cache is bounded, so it stays flat once the first screens are kept).
+void BM_PenListWheelThroughLargestFile(benchmark::State& state)
+{
+    std::vector<CLinePass> passes = {CLinePass{2, 4, 3, 2}};
+    CPenDocument doc;
+    for (int i = 0; i < 65534; ++i)
+        doc.AddLineStyle(std::make_unique<CLineStyle>());
+    for (int i = 0; i < 65534; i += 7)
+        doc.LineStyleAt(i)->AddPass(passes[0]);
+    CLineStyleListBox list;
+    for (const auto& style : doc.LineStyles())
+        list.AddItem(style.get());
+    list.resize(1400, 900);
+    list.show();
+    QApplication::processEvents();
+    const double before = ResidentMegabytes();
+    double afterFirst = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        for (int direction : {-120, 120}) {
+            for (int i = 0; i < 100; ++i) {
+                QWheelEvent wheel(QPointF(100, 100), QPointF(list.mapToGlobal(QPoint(100, 100))), QPoint(),
+                                  QPoint(0, direction), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(list.viewport(), &wheel);
+                QApplication::processEvents();
+                ++steps;
+            }
+            if (afterFirst == 0)
+                afterFirst = ResidentMegabytes();
+        }
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_after_100_steps_mb"] = afterFirst;
+    state.counters["rss_end_mb"] = ResidentMegabytes();
+    state.counters["column"] = list.horizontalScrollBar()->value();
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_PenListWheelThroughLargestFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -52,8 +52,9 @@ struct App {
     CLineStylesApp app{AppOptions{QString(), true}};
     CVurErDoc* doc = nullptr;
     CLineStyle* style = nullptr;
+    int passCount;
 
-    App()
+    explicit App(int count = kPasses) : passCount(count)
     {
         app.InitInstance({});
         app.MainFrame()->resize(1400, 1000);
@@ -64,7 +65,7 @@ struct App {
         doc = list->GetDocument();
         style = doc->LineStyleAt(0);
         std::vector<CLinePass> passes;
-        for (int i = 0; i < kPasses; ++i)
+        for (int i = 0; i < passCount; ++i)
             passes.push_back(FullPass(static_cast<std::uint32_t>(i + 1)));
         {
             CGestureScope fill(*doc, "Fill");
@@ -84,7 +85,7 @@ struct App {
     // What a drag leaves: one length byte of one pass changed, as one gesture of the line style.
     void DragStep(int step)
     {
-        CLinePass& pass = *(*style)[static_cast<std::size_t>(step % kPasses)];
+        CLinePass& pass = *(*style)[static_cast<std::size_t>(step % passCount)];
         CGestureScope gesture(*doc, "Move Draw", style);
         const auto at = std::find(pass.begin(), pass.end(), PassCode::Draw);
         if (at != pass.end() && at + 1 != pass.end())
@@ -94,10 +95,11 @@ struct App {
 
 // One undo, or one redo, of a drag step with the design window open: the restore, the window's
 // rebuild from the bytes, and the repaint of everything it touched (strip, canvas, pen list cell).
-// The argument shows the Line Preview dock, which then draws the gallery again too.
+// The first argument shows the Line Preview dock, which then draws the gallery again too; the
+// second is the number of passes (255 is the most a line style can have).
 void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
 {
-    App a;
+    App a(static_cast<int>(state.range(1)));
     a.app.MainFrame()->LinePreview()->setVisible(state.range(0) != 0);
     a.OpenDesignWindow();
     auto* design = qobject_cast<CDesignView*>(a.app.MainFrame()->ActiveView());
@@ -109,7 +111,10 @@ void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
     a.DragStep(1);
     a.doc->History().Stack()->undo();
     a.doc->History().Stack()->redo();
+    // What the Line Preview draws after the window opened is done before the steps.
     QApplication::processEvents();
+    for (int turn = 0; turn < 10000 && !a.app.MainFrame()->LinePreview()->Canvas()->IsCurrent(); ++turn)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     bool undo = true;
     for (auto _ : state) {
         if (undo)
@@ -121,7 +126,10 @@ void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
     }
     state.counters["layers"] = design->Canvas()->GetCount();
 }
-BENCHMARK(BM_UndoRedoStepWithDesignWindow)->ArgName("preview")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoRedoStepWithDesignWindow)
+    ->ArgsProduct({{0, 1}, {kPasses, CLineStyle::kMaxPasses}})
+    ->ArgNames({"preview", "passes"})
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A history of 1000 drag steps: the bytes its steps keep, and what the heap grew by.
 void BM_HistoryOf1000DragSteps(benchmark::State& state)

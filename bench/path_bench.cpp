@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include "benchmain.h"
+#include "largefile.h"
+#include "penfile/keptsample.h"
 #include "penfile/linegallery.h"
 #include "penfile/linepath.h"
 #include "penfile/passcodes.h"
@@ -54,6 +56,69 @@ void BM_GalleryAt2x(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GalleryAt2x)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// count well-formed passes of exactly kMaxPassBytes bytes.
+CLineStyle FullPasses(int count)
+{
+    CLineStyle style;
+    for (int i = 0; i < count; ++i) {
+        largefile::CRandom random(static_cast<std::uint32_t>(i + 1));
+        CLinePass pass;
+        for (;;) {
+            CLinePass piece;
+            largefile::AddPiece(piece, random);
+            if (pass.size() + piece.size() > kMaxPassBytes - 2)
+                break;
+            pass.insert(pass.end(), piece.begin(), piece.end());
+        }
+        while (pass.size() + 2 <= kMaxPassBytes)
+            pass.insert(pass.end(), {Draw, 1});
+        style.AddPass(std::move(pass));
+    }
+    return style;
+}
+
+// The whole gallery drawn anew (arguments: passes of 254 bytes, scale): what the preview did at
+// every step of a drag.
+void BM_GalleryFullRedraw(benchmark::State& state)
+{
+    const CLineStyle style = FullPasses(static_cast<int>(state.range(0)));
+    PathSampleSettings settings;
+    settings.scale = static_cast<int>(state.range(1));
+    QImage image(GalleryImageSize(settings.scale), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PaintGallery(painter, image.rect(), &style, settings);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_GalleryFullRedraw)
+    ->ArgsProduct({{20, 255}, {1, 2}})
+    ->ArgNames({"passes", "scale"})
+    ->Unit(benchmark::kMillisecond);
+
+// The kept gallery after one pass changed, as in a drag (the pass changes at every step, the
+// layers around it are kept): what the preview does now at a frame of a drag.
+void BM_GalleryOnePassChanged(benchmark::State& state)
+{
+    CLineStyle style = FullPasses(static_cast<int>(state.range(0)));
+    PathSampleSettings settings;
+    settings.scale = static_cast<int>(state.range(1));
+    CKeptSample gallery;
+    gallery.Update(&style, settings);
+    CLinePass& pass = *style[1];
+    const auto at = std::find(pass.begin(), pass.end(), Draw);
+    int step = 0;
+    for (auto _ : state) {
+        *(at + 1) = static_cast<std::uint8_t>(1 + step++ % 5);
+        gallery.Update(&style, settings);
+        benchmark::DoNotOptimize(gallery.Image().constBits());
+    }
+}
+BENCHMARK(BM_GalleryOnePassChanged)
+    ->ArgsProduct({{20, 255}, {1, 2}})
+    ->ArgNames({"passes", "scale"})
+    ->Unit(benchmark::kMillisecond);
 
 const CPenDocument& SampleFile()
 {
@@ -117,3 +182,39 @@ int main(int argc, char** argv)
 {
     return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }
+
+namespace {
+
+// One slice of drawing a line style of 255 full passes anew, at the budgets the views use: how
+// long input waits at most while the preview (argument 0) or a strip of 1200 pixels (1) draws.
+void BM_KeptSampleSlice(benchmark::State& state)
+{
+    CLineStyle style = FullPasses(CLineStyle::kMaxPasses);
+    const bool strip = state.range(0) != 0;
+    const long budget = state.range(1);
+    CKeptSample kept;
+    int slices = 0, pictures = 0;
+    for (auto _ : state) {
+        const bool done = strip ? kept.UpdateStrip(QSize(1200, kSampleStripClientHeight), &style, SampleStripSettings{}, budget)
+                                : kept.Update(&style, PathSampleSettings{}, budget);
+        ++slices;
+        if (done) {
+            ++pictures;
+            state.PauseTiming();
+            // Another line style to draw anew: every pass changed.
+            for (auto& pass : style)
+                std::rotate(pass->begin(), pass->begin() + 2, pass->end());
+            state.ResumeTiming();
+        }
+    }
+    state.counters["slicesPerPicture"] = pictures ? static_cast<double>(slices) / pictures : 0;
+}
+BENCHMARK(BM_KeptSampleSlice)
+    ->Args({0, 200000})
+    ->Args({0, 80000})
+    ->Args({1, 250000})
+    ->Args({1, 150000})
+    ->ArgNames({"strip", "budget"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

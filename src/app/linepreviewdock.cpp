@@ -1,7 +1,10 @@
 #include "app/linepreviewdock.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -10,11 +13,24 @@
 #include "editor/view.h"
 #include "editor/viewdocument.h"
 #include "penfile/samplepainter.h"
+#include "platform/painterdc.h"
 
 CLinePreviewCanvas::CLinePreviewCanvas(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(GalleryImageSize(m_scale));
+    m_frame.setSingleShot(true);
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        if (!IsCurrent())
+            update();
+    });
+}
+
+void CLinePreviewCanvas::SetSource(CView* view)
+{
+    m_view = view;
+    m_drawingOn = true;
+    update();
 }
 
 void CLinePreviewCanvas::SetLineWidth(int width)
@@ -30,22 +46,55 @@ void CLinePreviewCanvas::SetScale(int scale)
     update();
 }
 
-void CLinePreviewCanvas::paintEvent(QPaintEvent*)
+const CLineStyle* CLinePreviewCanvas::CurrentStyle(PathSampleSettings& settings) const
 {
-    ++m_paints;
-    // Asked at every paint: the window knows its line style, which may be gone since the last.
+    // Asked every time: the window knows its line style, which may be gone since the last.
     // Only a line style its document still holds is drawn: a closing window may point elsewhere.
     ShownSample sample = m_view ? m_view->GetShownSample() : ShownSample{};
     const CViewDocument* doc = m_view ? m_view->GetDocument() : nullptr;
     if (!doc || doc->IndexOfLineStyle(sample.style) < 0)
         sample.style = nullptr;
-    PathSampleSettings settings;
     settings.lineColor = sample.lineColor;
     settings.bkColor = sample.bkColor;
     settings.lineWidth = m_width;
     settings.scale = m_scale;
+    return sample.style;
+}
+
+bool CLinePreviewCanvas::IsCurrent() const
+{
+    PathSampleSettings settings;
+    const CLineStyle* style = CurrentStyle(settings);
+    return m_gallery.Shows(style, settings);
+}
+
+void CLinePreviewCanvas::Refresh()
+{
+    if (m_frame.isActive() || IsCurrent())
+        return;
+    // Changes within a frame of the last paint wait for the frame's end, together.
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kFrameMilliseconds;
+    m_frame.start(static_cast<int>(std::max<qint64>(0, kFrameMilliseconds - since)));
+}
+
+void CLinePreviewCanvas::paintEvent(QPaintEvent* event)
+{
+    ++m_paints;
+    m_sincePaint.start();
+    PathSampleSettings settings;
+    const CLineStyle* style = CurrentStyle(settings);
+    const bool done = m_gallery.Update(style, settings, m_drawingOn ? kSliceBudget : kPaintBudget);
+    m_drawingOn = !done;
     QPainter painter(this);
-    PaintGallery(painter, rect(), sample.style, settings);
+    const QImage& image = m_gallery.Image();
+    // Until a first picture of this size is drawn, the background stands in for it.
+    const QRegion uncovered = QRegion(event->rect()).subtracted(QRect(QPoint(), image.size()));
+    for (const QRect& r : uncovered)
+        painter.fillRect(r, ToQColor(settings.bkColor));
+    if (!image.isNull())
+        painter.drawImage(event->rect().topLeft(), image, event->rect());
+    if (!done)
+        m_frame.start(0);
 }
 
 CLinePreviewDock::CLinePreviewDock(QWidget* parent)
@@ -101,9 +150,9 @@ void CLinePreviewDock::Follow(CView* view)
     m_canvas->SetSource(view);
     if (!view)
         return;
-    // A new selection in the list, an edit anywhere in the document (a drag step included).
-    const auto redraw = [canvas = m_canvas] { canvas->update(); };
-    connect(view, &CView::commandStateChanged, m_canvas, redraw);
+    // A new selection in the list, an edit anywhere in the document (a drag step included); the
+    // canvas repaints only when its picture no longer shows the window's line style.
+    connect(view, &CView::commandStateChanged, m_canvas, &CLinePreviewCanvas::Refresh);
     if (CViewDocument* doc = view->GetDocument())
-        connect(doc, &CViewDocument::contentsChanged, m_canvas, redraw);
+        connect(doc, &CViewDocument::contentsChanged, m_canvas, &CLinePreviewCanvas::Refresh);
 }

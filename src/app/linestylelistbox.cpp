@@ -16,8 +16,10 @@
 namespace {
 
 constexpr int kMarkThickness = 2;
-// Enough for a few screens of cells (about 8 KB each).
-constexpr int kCachedCells = 3000;
+// The cell cache holds, in bytes, the cells of this many viewports (the one on show and the
+// columns prefetched beside it), so that memory stays flat however far the list scrolls.
+constexpr int kCachedScreens = 2;
+constexpr qsizetype kMinCacheBytes = 512 * 1024;
 
 QByteArray CellKey(int number, bool selected, const CLineStyle& style)
 {
@@ -43,7 +45,7 @@ CLineStyleListBox::CLineStyleListBox(QWidget* parent) : QAbstractScrollArea(pare
     setFrameStyle(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
-    m_cellCache.setMaxCost(kCachedCells);
+    m_cellCache.setMaxCost(kMinCacheBytes);
     m_prefetchTimer.setSingleShot(true);
     m_prefetchTimer.setInterval(0);
     connect(&m_prefetchTimer, &QTimer::timeout, this, &CLineStyleListBox::PrefetchStep);
@@ -189,7 +191,12 @@ const QImage& CLineStyleListBox::CellImage(int index)
         PaintPenListCell(painter, cell, index, style, m_settings, selected);
     }
     auto* image = new QImage(m_scratch.copy());
-    m_cellCache.insert(key, image);
+    const qsizetype cost = image->sizeInBytes() + key.size();
+    if (!m_cellCache.insert(key, image, cost)) {
+        // Larger than the whole cache: shown once, not kept.
+        m_uncached = m_scratch.copy();
+        return m_uncached;
+    }
     return *image;
 }
 
@@ -237,7 +244,8 @@ void CLineStyleListBox::PrefetchStep()
     const int first = FirstColumn();
     const int visible = viewport()->width() / kPenListColumnWidth + 1;
     const int columns = (GetCount() + rows - 1) / rows;
-    for (int distance = 1; distance <= visible; ++distance) {
+    // Half a viewport on either side: together with the one on show, what the cache holds.
+    for (int distance = 1; distance <= (visible + 1) / 2; ++distance) {
         for (int column : {first + visible - 1 + distance, first - distance}) {
             if (column < 0 || column >= columns)
                 continue;
@@ -262,6 +270,10 @@ void CLineStyleListBox::PrefetchStep()
 void CLineStyleListBox::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const qsizetype cellBytes = static_cast<qsizetype>(kPenListColumnWidth * ratio) * static_cast<qsizetype>(m_itemHeight * ratio) * 4;
+    const qsizetype cells = static_cast<qsizetype>(viewport()->width() / kPenListColumnWidth + 2) * RowsPerColumn();
+    m_cellCache.setMaxCost(std::max(kMinCacheBytes, kCachedScreens * cells * (cellBytes + 64)));
     UpdateScrollRange();
     viewport()->update();
 }

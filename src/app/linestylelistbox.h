@@ -89,6 +89,7 @@ private:
     // and a line style that changed in any way misses by its bytes. Emptied when the look changes.
     QCache<QByteArray, QImage> m_cellCache;
     QImage m_scratch;
+    QImage m_uncached;
     QTimer m_prefetchTimer;
 
     int m_dropIndex = -1;

@@ -461,8 +461,9 @@ void CMainFrame::UpdateCommandUI()
     m_actions.at(ID_VIEW_LINE_PREVIEW)->setChecked(m_preview->isVisibleTo(this));
     // A closing window lets go of its document before another becomes active.
     m_preview->Follow(ActiveView());
-    // After any command: colours and widths of a window change without a notice.
-    m_preview->Canvas()->update();
+    // After any command: colours and widths of a window change without a notice. The preview
+    // paints only if its picture no longer shows the window's line style.
+    m_preview->Canvas()->Refresh();
     m_actions.at(ID_VIEW_HISTORY)->setChecked(m_historyDock->isVisibleTo(this));
     bool oneStyle = false;
     UseLineStyleForAllState(ActiveView(), &oneStyle);

@@ -47,6 +47,12 @@ IniLines ReadIni(const QString& path, const QString& wanted = kSection)
 void WriteIni(const QString& path, const IniLines& ini)
 {
     const QByteArray text = (ini.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // A profile as it stands is not written again: opening the first file of the list at every
+    // start costs no write and no sync before the window shows.
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == text.size() && current.readAll() == text)
+        return;
+    current.close();
     // Settings are a convenience: a profile that cannot be written is left as it was.
     QDir().mkpath(QFileInfo(path).absolutePath());
     WriteFileAtomically(path.toStdString(),

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <dlfcn.h>
 #include <unistd.h>
 #else
 #include <QGuiApplication>
@@ -57,11 +58,24 @@ std::string OwnDirectory()
     return self.substr(0, self.rfind('/'));
 }
 
-// Runs the same command line in velmora-cli-all: beside this program in a build, in the
-// libexec directory once installed. Returns only on failure.
-int HandOver(char** argv)
+// Runs the same command line in velmora-cli-commands.so, loaded into this process (with Qt Gui
+// and whatever else its commands need) only now: beside this program in a build, in the libexec
+// directory once installed. Without the library, velmora-cli-all takes over the process.
+int HandOver(int argc, char** argv)
 {
     const std::string dir = OwnDirectory();
+    for (const std::string& candidate :
+         {dir + "/velmora-cli-commands.so", dir + "/" VELMORA_CLI_HELPER_DIR "/velmora-cli-commands.so"}) {
+        if (access(candidate.c_str(), R_OK) != 0)
+            continue;
+        void* commands = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto entry = commands ? reinterpret_cast<int (*)(int, char**)>(dlsym(commands, "VelmoraCliMain")) : nullptr;
+        if (!entry) {
+            std::fprintf(stderr, "velmora-cli: cannot load %s: %s\n", candidate.c_str(), dlerror());
+            return kExitError;
+        }
+        return entry(argc, argv);
+    }
     for (const std::string& candidate : {dir + "/velmora-cli-all", dir + "/" VELMORA_CLI_HELPER_DIR "/velmora-cli-all"}) {
         if (access(candidate.c_str(), X_OK) == 0) {
             execv(candidate.c_str(), argv);
@@ -76,14 +90,19 @@ int HandOver(char** argv)
 
 } // namespace
 
+#ifdef VELMORA_CLI_MODULE
+// The whole program as velmora-cli's front calls it, in its own process.
+extern "C" __attribute__((visibility("default"))) int VelmoraCliMain(int argc, char** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     // Rendering needs fonts and paint engines but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc < 2) {
 #ifdef VELMORA_CLI_FRONT
-        return HandOver(argv);
+        return HandOver(argc, argv);
 #endif
         PrintCommandList(stderr);
         return kExitError;
@@ -91,7 +110,7 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
 #ifdef VELMORA_CLI_FRONT
-        return HandOver(argv);
+        return HandOver(argc, argv);
 #endif
         PrintCommandList(stdout);
         return kExitOk;
@@ -104,7 +123,7 @@ int main(int argc, char** argv)
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return name == c.name; });
     if (it == commands.end()) {
 #ifdef VELMORA_CLI_FRONT
-        return HandOver(argv);
+        return HandOver(argc, argv);
 #endif
         std::fprintf(stderr, "velmora-cli: unknown command '%s'\n", name.c_str());
         PrintCommandList(stderr);

@@ -316,9 +316,17 @@ int RunRender(const std::vector<std::string>& args)
                            : path          ? path->size * request->scale
                                            : SampleStripPictureSize(wanted);
     if (!FitsScaledPicture(finished, wanted))
-        return CliFailure(kCommand, "at --scale " + std::to_string(request->scale) + " the picture would be "
-                                        + std::to_string(finished.width()) + "x" + std::to_string(finished.height())
-                                        + ", more than 8192 pixels a side");
+        return CliFailure(kCommand, (request->scale > 1 ? "at --scale " + std::to_string(request->scale) + " " : std::string())
+                                        + "the picture would be " + std::to_string(finished.width()) + "x"
+                                        + std::to_string(finished.height()) + ", more than "
+                                        + std::to_string(request->scale > 1 ? kMaxScaledPictureSide : kMaxPictureSide)
+                                        + " pixels a side");
+    if (!request->style && request->format == SamplePictureFormat::Svg
+        && PenListPictureCells(doc.LineStyleCount(), wanted) > kMaxSvgCells)
+        return CliFailure(kCommand, "an SVG of " + std::to_string(PenListPictureCells(doc.LineStyleCount(), wanted))
+                                        + " line styles would be larger than " + std::to_string(kMaxSvgBytes >> 20)
+                                        + " MiB (at most " + std::to_string(kMaxSvgCells)
+                                        + "): write a PNG, or fewer cells with --size");
     if (request->style) {
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, NoSuchLineStyle(*request->style, request->in, doc.LineStyleCount()));

@@ -79,6 +79,25 @@ CLineSampleWnd::CLineSampleWnd(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::number(kControlId));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_more.setSingleShot(true);
+    connect(&m_more, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+SampleStripSettings CLineSampleWnd::Settings() const
+{
+    SampleStripSettings settings;
+    settings.bkColor = m_bkColor;
+    if (m_pColorWidth) {
+        settings.lineColor = m_pColorWidth->GetLineColor();
+        settings.lineWidth = m_pColorWidth->GetLineWidth();
+    }
+    return settings;
+}
+
+bool CLineSampleWnd::IsCurrent() const
+{
+    const QSize client = ClientSize();
+    return client.isEmpty() || m_strip.ShowsStrip(client, m_pLineStyle, Settings());
 }
 
 void CLineSampleWnd::paintEvent(QPaintEvent*)
@@ -87,15 +106,20 @@ void CLineSampleWnd::paintEvent(QPaintEvent*)
     // A one-pixel border around a client area two pixels smaller.
     painter.setPen(QColor(0, 0, 0));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    SampleStripSettings settings;
-    settings.bkColor = m_bkColor;
-    if (m_pColorWidth) {
-        settings.lineColor = m_pColorWidth->GetLineColor();
-        settings.lineWidth = m_pColorWidth->GetLineWidth();
-    }
-    const QSize client(width() - 2, height() - 2);
-    if (!client.isEmpty())
-        painter.drawImage(1, 1, m_strip.Render(client, m_pLineStyle, settings));
+    const SampleStripSettings settings = Settings();
+    const QSize client = ClientSize();
+    if (client.isEmpty())
+        return;
+    const bool done = m_strip.UpdateStrip(client, m_pLineStyle, settings, m_drawingOn ? kSliceBudget : kPaintBudget);
+    m_drawingOn = !done;
+    const QImage& image = m_strip.Image();
+    // Until a first picture of this size is drawn, the background stands in for what is missing.
+    if (image.size() != client)
+        painter.fillRect(QRect(QPoint(1, 1), client), ToQColor(settings.bkColor));
+    if (!image.isNull())
+        painter.drawImage(1, 1, image, 0, 0, client.width(), client.height());
+    if (!done)
+        m_more.start(0);
 }
 
 // ---- View -----------------------------------------------------------------------------------

@@ -5,22 +5,32 @@
 #include <optional>
 #include <string>
 
+#include <QTimer>
 #include <QWidget>
 
 #include "editor/designcanvas.h"
 #include "editor/view.h"
+#include "penfile/keptsample.h"
 #include "penfile/samplepainter.h"
 
 class CLineStyle;
 
 // The strip across the top of a design window: the whole line style drawn as a sample, with the
-// window's user line colour and width read from the canvas at every paint.
+// window's user line colour and width read from the canvas at every paint. It keeps its picture
+// between paints; what a paint cannot draw within its budget (a large line style drawn anew)
+// goes on in later turns of the event loop, the last whole picture staying on show.
 class CLineSampleWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kControlId = 1233;
+    // Drawing per paint in the kept sample's units: a paint after a change draws most line
+    // styles whole (about a frame), the slices that go on with a larger drawing a third of that.
+    static constexpr long kPaintBudget = 250000;
+    static constexpr long kSliceBudget = 150000;
 
     explicit CLineSampleWnd(QWidget* parent = nullptr);
+    // Whether the strip shows the line style as it is now (nothing left to draw).
+    bool IsCurrent() const;
 
     CLineStyle* m_pLineStyle = nullptr;
     // The canvas whose line colour and width the strip draws with; shared, not copied.
@@ -31,7 +41,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CSampleStripImage m_strip;
+    SampleStripSettings Settings() const;
+    QSize ClientSize() const { return {width() - 2, height() - 2}; }
+
+    CKeptSample m_strip;
+    QTimer m_more;
+    bool m_drawingOn = false;   // the last paint left work for the next
 };
 
 // The view of a design window: the sample strip above the canvas. Its commands act on the

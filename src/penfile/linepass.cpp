@@ -5,7 +5,6 @@
 
 #include "penfile/passcodes.h"
 #include "penfile/passstream.h"
-#include "penfile/renderer.h"
 #include "platform/archive.h"
 
 namespace {
@@ -105,9 +104,4 @@ std::uint16_t CLinePass::GetExtentAndFlags() const
     CExtentAndFlags summary;
     CPassWalk<CExtentAndFlags>(*this, CPassWalk<CExtentAndFlags>::kNoEnd, summary).Sweep();
     return static_cast<std::uint16_t>(summary.extent * 256 + summary.flags);
-}
-
-void CLinePass::Draw(CDC* dc, int x0, int x1, int y, CPenCache& cache, COLORREF userColor, int userWidth) const
-{
-    DrawPass(*this, dc, x0, x1, y, cache, userColor, userWidth);
 }

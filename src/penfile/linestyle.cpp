@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "penfile/renderer.h"
 #include "platform/archive.h"
 
 std::unique_ptr<CLineStyle> CLineStyle::Clone() const
@@ -74,15 +73,4 @@ CLinePass& CLineStyle::AddPass(CLinePass pass)
 {
     push_back(std::make_unique<CLinePass>(std::move(pass)));
     return *back();
-}
-
-void CLineStyle::Draw(CDC* dc, int x0, int x1, int y, COLORREF userColor, int userWidth) const
-{
-    if (!dc)
-        return;
-    CPenCache cache;
-    for (const auto& pass : *this)
-        DrawPass(*pass, dc, x0, x1, y, cache, userColor, userWidth);
-    dc->SelectStockObject(BLACK_PEN);
-    dc->SelectStockObject(BLACK_BRUSH);
 }

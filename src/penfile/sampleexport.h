@@ -36,6 +36,12 @@ struct SamplePicture {
 
 // A magnified picture is never larger than this a side.
 inline constexpr int kMaxScaledPictureSide = 8192;
+// No picture is larger than this a side.
+inline constexpr int kMaxPictureSide = 16384;
+// An SVG of the pen list takes about this much per cell; beyond kMaxSvgCells it is refused.
+inline constexpr int kSvgBytesPerCell = 1400;
+inline constexpr int kMaxSvgBytes = 32 << 20;
+inline constexpr int kMaxSvgCells = kMaxSvgBytes / kSvgBytesPerCell;
 
 // Paints into a fresh picture of size in the format; its encoded bytes, or none when encoding
 // failed. A magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
@@ -47,6 +53,8 @@ QSize PenListPictureSize(int count, const SamplePicture& picture);
 QSize SampleStripPictureSize(const SamplePicture& picture);
 // Whether a picture of that size may be made at the picture's scale.
 bool FitsScaledPicture(QSize size, const SamplePicture& picture);
+// How many cells of count line styles the picture of the pen list shows.
+int PenListPictureCells(int count, const SamplePicture& picture);
 
 // The encoded file, or none when encoding failed or a magnified picture would not fit.
 std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& picture);

@@ -1,6 +1,9 @@
 #include "penfile/samplepainter.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -61,25 +64,41 @@ void PaintPenListBackground(QPainter& painter, const QRect& area, const PenListS
 
 namespace {
 
-// The numbers keep their text layout between paints: laying out a short text costs more than
-// drawing a sample. Per thread, as painters are.
+// A number is drawn digit by digit from laid-out digits kept per font: laying out a short text
+// costs more than drawing a sample, and a list has numbers up to 65534. Nothing clips it: a
+// five-digit number runs on over the edge of the number area, whole. Per thread, as painters are.
 void DrawNumber(QPainter& painter, QPoint topLeft, int number)
 {
-    constexpr int kCachedNumbers = 4096;
-    thread_local std::vector<QStaticText> cache;
-    if (number < 0 || number >= kCachedNumbers) {
-        painter.drawText(QRect(topLeft, QSize(kPenListSampleAreaLeft, 1000)), Qt::AlignLeft | Qt::AlignTop,
-                         QString::number(number));
-        return;
+    struct Digits {
+        QFont font;
+        std::array<QStaticText, 10> glyphs;
+        std::array<qreal, 10> advances{};
+    };
+    thread_local std::optional<Digits> digits;
+    if (!digits || digits->font != painter.font()) {
+        digits.emplace();
+        digits->font = painter.font();
+        const QFontMetricsF metrics(digits->font);
+        for (int d = 0; d < 10; ++d) {
+            const QString text(QChar(u'0' + d));
+            digits->glyphs[static_cast<std::size_t>(d)].setText(text);
+            digits->glyphs[static_cast<std::size_t>(d)].setTextFormat(Qt::PlainText);
+            digits->glyphs[static_cast<std::size_t>(d)].prepare(QTransform(), digits->font);
+            digits->advances[static_cast<std::size_t>(d)] = metrics.horizontalAdvance(text);
+        }
     }
-    const std::size_t index = static_cast<std::size_t>(number);
-    if (cache.size() <= index)
-        cache.resize(index + 1);
-    if (cache[index].text().isEmpty()) {
-        cache[index].setText(QString::number(number));
-        cache[index].setTextFormat(Qt::PlainText);
+    const QString text = QString::number(number);
+    qreal x = topLeft.x();
+    for (const QChar c : text) {
+        if (c == u'-') {
+            painter.drawText(QPointF(x, topLeft.y() + QFontMetricsF(painter.font()).ascent()), QString(c));
+            x += QFontMetricsF(painter.font()).horizontalAdvance(c);
+            continue;
+        }
+        const std::size_t d = static_cast<std::size_t>(c.unicode() - u'0');
+        painter.drawStaticText(QPointF(x, topLeft.y()), digits->glyphs[d]);
+        x += digits->advances[d];
     }
-    painter.drawStaticText(topLeft, cache[index]);
 }
 
 // The number and the sample; the frame is left to the caller.
@@ -127,41 +146,65 @@ void PaintPenListCellFrame(QPainter& painter, const QRect& item, const PenListSe
 void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::unique_ptr<CLineStyle>> styles,
                   const PenListSettings& settings, int selected)
 {
-    PaintPenListBackground(painter, client, settings);
+    PaintPenListPart(painter, client, client, styles, settings, selected);
+}
+
+void PaintPenListPart(QPainter& painter, const QRect& client, const QRect& exposedArea,
+                      std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
+                      int selected)
+{
+    const QRect exposed = exposedArea.intersected(client);
+    PaintPenListBackground(painter, exposed, settings);
     const int itemHeight = PenListItemHeight(painter.font());
     const int rows = PenListRowsPerColumn(client.height(), itemHeight);
     // Only the columns that reach into the client area are painted.
     const int columns = (client.width() + kPenListColumnWidth - 1) / kPenListColumnWidth;
     const int visible = std::min<int>(static_cast<int>(styles.size()), columns * rows);
     const auto itemAt = [&](int i) { return PenListItemRect(i, rows, itemHeight).translated(client.topLeft()); };
+    // The cells that reach into exposed: in each column, the rows between its top and bottom.
+    std::vector<int> cells;
+    if (!exposed.isEmpty()) {
+        const int firstRow = std::max(0, (exposed.top() - client.top()) / itemHeight);
+        const int lastRow = std::min(rows - 1, (exposed.bottom() - client.top()) / itemHeight);
+        const int firstColumn = std::max(0, (exposed.left() - client.left()) / kPenListColumnWidth);
+        const int lastColumn = std::min(columns - 1, (exposed.right() - client.left()) / kPenListColumnWidth);
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            for (int row = firstRow; row <= lastRow; ++row)
+                if (const int i = column * rows + row; i < visible)
+                    cells.push_back(i);
+    }
 
     // Numbers first, then the samples through one context: cells do not overlap, so each cell
     // looks as if painted on its own, without a context and a change of pen per cell.
     painter.save();
     PrepareForSamples(painter);
     painter.setBackgroundMode(Qt::TransparentMode);
-    for (int i = 0; i < visible; ++i)
+    for (const int i : cells)
         DrawNumber(painter, itemAt(i).topLeft() + QPoint(2, 0), i);
     const bool clipped = painter.hasClipping();
     const QRegion outerClip = clipped ? painter.clipRegion() : QRegion();
     {
         CPainterDC dc(painter);
         dc.SetLineBatching(true);
-        for (int i = 0; i < visible; ++i) {
+        for (const int i : cells) {
             const QRect item = itemAt(i);
+            const CLineStyle& style = *styles[static_cast<std::size_t>(i)];
+            // An empty line style draws nothing: no context work for it.
+            if (style.empty())
+                continue;
             // What is pending belongs to the cell before; the context flushes it first.
             if (clipped)
                 dc.SetClipRegion(outerClip.intersected(item));
             else
                 dc.SetClipRect(item);
             const RECT r = FromQRect(item);
-            styles[static_cast<std::size_t>(i)]->Draw(&dc, r.left + kPenListSampleLeft, r.right - kPenListSampleRight,
-                                                      r.top + r.Height() / 2, settings.lineColor, settings.lineWidth);
+            style.Draw(&dc, r.left + kPenListSampleLeft, r.right - kPenListSampleRight, r.top + r.Height() / 2,
+                       settings.lineColor, settings.lineWidth);
         }
     }
     painter.restore();
     // Unselected frames too: they cover what a sample draws over the cell's edge.
-    for (int i = 0; i < visible; ++i)
+    for (const int i : cells)
         PaintPenListCellFrame(painter, itemAt(i), settings, i == selected);
 }
 
@@ -172,9 +215,22 @@ QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight)
     return QSize(columns * kPenListColumnWidth, rows * itemHeight);
 }
 
+int PenListImageRows(int count, int itemHeight)
+{
+    int rows = std::clamp(count, 1, kPenListDefaultRows);
+    const auto columns = [&](int r) { return (count + r - 1) / r; };
+    // Near the square root first, then row by row while the picture is wider than tall.
+    const int square = static_cast<int>(std::sqrt(double(count) * kPenListColumnWidth / std::max(1, itemHeight)));
+    rows = std::max(rows, std::min(count, square - 2));
+    while (rows < count && columns(rows) * kPenListColumnWidth > rows * itemHeight)
+        ++rows;
+    return rows;
+}
+
 QSize PenListImageSize(int count, const QFont& font)
 {
-    return PenListSizeFor(count, std::min(count, kPenListDefaultRows), PenListItemHeight(font));
+    const int itemHeight = PenListItemHeight(font);
+    return PenListSizeFor(count, PenListImageRows(count, itemHeight), itemHeight);
 }
 
 QImage RenderPenListImage(std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
@@ -197,89 +253,6 @@ void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* 
         style->Draw(&dc, r.left + kSampleStripMargin, r.right - kSampleStripMargin, r.top + r.Height() / 2,
                     settings.lineColor, settings.lineWidth);
     });
-}
-
-namespace {
-
-// Passes [from, to) of style drawn on image as the strip draws them, without the background.
-void DrawStripPasses(QImage& image, const CLineStyle& style, std::size_t from, std::size_t to,
-                     const SampleStripSettings& settings)
-{
-    QPainter painter(&image);
-    PrepareForSamples(painter);
-    painter.setClipRect(image.rect(), Qt::IntersectClip);
-    CPainterDC dc(painter);
-    dc.SetLineBatching(true);
-    CPenCache cache;
-    const int y = image.height() / 2;
-    for (std::size_t i = from; i < to && i < style.size(); ++i)
-        DrawPass(*style[i], &dc, kSampleStripMargin, image.width() - kSampleStripMargin, y, cache,
-                 settings.lineColor, settings.lineWidth);
-}
-
-} // namespace
-
-bool CSampleStripImage::SameLook(QSize size, const CLineStyle* style, const SampleStripSettings& settings) const
-{
-    return !m_image.isNull() && m_image.size() == size && m_hasStyle == (style != nullptr) &&
-        (!style || style->size() == m_passes.size()) && m_settings.lineColor == settings.lineColor &&
-        m_settings.lineWidth == settings.lineWidth && m_settings.bkColor == settings.bkColor;
-}
-
-void CSampleStripImage::Remember(const CLineStyle* style, const SampleStripSettings& settings)
-{
-    m_settings = settings;
-    m_hasStyle = style != nullptr;
-    m_passes.clear();
-    if (style)
-        for (const auto& pass : *style)
-            m_passes.emplace_back(pass->begin(), pass->end());
-}
-
-void CSampleStripImage::SplitAround(const CLineStyle& style, int pass)
-{
-    const std::size_t at = static_cast<std::size_t>(pass);
-    m_split = pass;
-    m_below = QImage(m_image.size(), QImage::Format_RGB32);
-    m_below.fill(ToQColor(m_settings.bkColor));
-    DrawStripPasses(m_below, style, 0, at, m_settings);
-    m_above = QImage(m_image.size(), QImage::Format_ARGB32_Premultiplied);
-    m_above.fill(Qt::transparent);
-    DrawStripPasses(m_above, style, at + 1, style.size(), m_settings);
-}
-
-const QImage& CSampleStripImage::Render(QSize size, const CLineStyle* style, const SampleStripSettings& settings)
-{
-    int changed = -1;
-    bool several = !SameLook(size, style, settings);
-    for (std::size_t i = 0; !several && style && i < m_passes.size(); ++i) {
-        const CLinePass& pass = *(*style)[i];
-        if (std::equal(pass.begin(), pass.end(), m_passes[i].begin(), m_passes[i].end()))
-            continue;
-        several = changed >= 0;
-        changed = static_cast<int>(i);
-    }
-    if (!several && changed < 0)
-        return m_image;
-    Remember(style, settings);
-    if (several || size.isEmpty()) {
-        m_split = -1;
-        m_below = m_above = QImage();
-        m_image = QImage(size, QImage::Format_RGB32);
-        if (m_image.isNull())
-            return m_image;
-        QPainter painter(&m_image);
-        PaintSampleStrip(painter, m_image.rect(), style, settings);
-        return m_image;
-    }
-    if (changed != m_split)
-        SplitAround(*style, changed);
-    std::memcpy(m_image.bits(), m_below.constBits(), static_cast<std::size_t>(m_below.sizeInBytes()));
-    DrawStripPasses(m_image, *style, static_cast<std::size_t>(changed), static_cast<std::size_t>(changed) + 1,
-                    settings);
-    QPainter painter(&m_image);
-    painter.drawImage(0, 0, m_above);
-    return m_image;
 }
 
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size)

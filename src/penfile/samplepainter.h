@@ -64,13 +64,20 @@ void PaintPenListCellFrame(QPainter& painter, const QRect& item, const PenListSe
 // lies (partly) inside client. selected = -1 draws no highlight.
 void PaintPenList(QPainter& painter, const QRect& client, std::span<const std::unique_ptr<CLineStyle>> styles,
                   const PenListSettings& settings, int selected = -1);
+// The part of that list inside exposed (a band of a large picture): only the cells that reach
+// into it are drawn, with the pixels they have in the whole list.
+void PaintPenListPart(QPainter& painter, const QRect& client, const QRect& exposed,
+                      std::span<const std::unique_ptr<CLineStyle>> styles, const PenListSettings& settings,
+                      int selected = -1);
 
 // Client size that shows all count items in columns of rowsPerColumn items.
 QSize PenListSizeFor(int count, int rowsPerColumn, int itemHeight);
 
 // The size that shows count items in columns of kPenListDefaultRows (fewer rows when there are
-// fewer line styles), with the item height of font.
+// fewer line styles), with the item height of font; a long list takes more rows, so that the
+// picture grows both ways and is never wider than tall.
 inline constexpr int kPenListDefaultRows = 20;
+int PenListImageRows(int count, int itemHeight);
 QSize PenListImageSize(int count, const QFont& font = QFont());
 
 // The list as an image of the given size; an empty size picks PenListImageSize.
@@ -96,30 +103,6 @@ struct SampleStripSettings {
 // draws style, when given, from x 5 to client right - 5 at half the client height.
 void PaintSampleStrip(QPainter& painter, const QRect& client, const CLineStyle* style,
                       const SampleStripSettings& settings);
-
-// A strip kept between paints. While only one pass changes from paint to paint (a drag, an
-// undo), the passes below it stay in one image and those above it on one transparent layer, so a
-// paint draws that pass alone between the two. The pixels are those of PaintSampleStrip on an
-// image of the same size: passes are drawn without smoothing, so every pixel of the layer is
-// opaque or untouched. Three images at most, however many passes.
-class CSampleStripImage {
-public:
-    const QImage& Render(QSize size, const CLineStyle* style, const SampleStripSettings& settings);
-
-private:
-    bool SameLook(QSize size, const CLineStyle* style, const SampleStripSettings& settings) const;
-    void Remember(const CLineStyle* style, const SampleStripSettings& settings);
-    void SplitAround(const CLineStyle& style, int pass);
-
-    std::vector<std::vector<std::uint8_t>> m_passes;
-    SampleStripSettings m_settings;
-    bool m_hasStyle = false;
-    QImage m_image;
-    // The split: background and the passes before m_split; the passes after it, over transparency.
-    int m_split = -1;
-    QImage m_below;
-    QImage m_above;
-};
 
 // One strip as an image; an empty size gives kSampleStripDefaultWidth x kSampleStripClientHeight.
 QImage RenderSampleImage(const CLineStyle& style, const SampleStripSettings& settings, QSize size = {});

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -194,3 +196,64 @@ TEST_F(InstallTest, CompletionOffersEveryCommandAndItsOptions)
 }
 
 } // namespace
+
+namespace {
+
+// The shared libraries a program names as NEEDED, as readelf -d lists them.
+std::vector<std::string> NeededLibraries(const QString& program)
+{
+    const ProgramRun run = RunProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
+    std::vector<std::string> needed;
+    for (const std::string& line : CliLines(run.out)) {
+        const std::size_t open = line.find("Shared library: [");
+        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos)
+            needed.push_back(line.substr(open + 17, line.find(']', open) - open - 17));
+    }
+    return needed;
+}
+
+} // namespace
+
+// The commands on plain pen files start with Qt Core alone: the front names no Qt library but
+// Qt Core, while the commands it loads draw with Qt Gui.
+TEST(CliConventions, FrontLinksQtCoreOnly)
+{
+    const std::vector<std::string> front = NeededLibraries(QStringLiteral(VELMORA_CLI_PATH));
+    ASSERT_FALSE(front.empty()) << "readelf read nothing";
+    std::vector<std::string> qt;
+    std::copy_if(front.begin(), front.end(), std::back_inserter(qt), [](const std::string& lib) { return lib.rfind("libQt", 0) == 0; });
+    EXPECT_EQ(qt, (std::vector<std::string>{"libQt6Core.so.6"}));
+
+    const QString commands = QFileInfo(QStringLiteral(VELMORA_CLI_PATH)).dir().filePath(QStringLiteral("velmora-cli-commands.so"));
+    const std::vector<std::string> loaded = NeededLibraries(commands);
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), "libQt6Gui.so.6"), loaded.end());
+}
+
+// A command the front does not hold runs in the same process, from the commands' library: the
+// front and the library alone, without velmora-cli-all, check, draw and describe.
+TEST(CliConventions, HandedOverCommandsRunInTheFrontsProcess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir build = QFileInfo(QStringLiteral(VELMORA_CLI_PATH)).dir();
+    for (const char* name : {"velmora-cli", "velmora-cli-commands.so"})
+        ASSERT_TRUE(QFile::copy(build.filePath(QString::fromLatin1(name)), dir.filePath(QString::fromLatin1(name)))) << name;
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("velmora-cli")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString sample = QStringLiteral(VELMORA_SOURCE_DIR "/res/samples/sample.pen");
+    const QString front = dir.filePath(QStringLiteral("velmora-cli"));
+    const ProgramRun check = RunProgram(front, {QStringLiteral("check"), sample});
+    EXPECT_EQ(check.exitCode, 1) << check.err;   // the sample has findings
+    EXPECT_NE(check.out.find("Line"), std::string::npos) << check.out;
+    const ProgramRun render = RunProgram(front, {QStringLiteral("render"), sample, dir.filePath(QStringLiteral("list.png"))});
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("list.png"))));
+    const ProgramRun help = RunProgram(front, {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("render"), std::string::npos);
+    // Without the library the front says what it misses.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("velmora-cli-commands.so"))));
+    const ProgramRun missing = RunProgram(front, {QStringLiteral("check"), sample});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("velmora-cli-all is missing"), std::string::npos) << missing.err;
+}

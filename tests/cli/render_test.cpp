@@ -2,8 +2,10 @@
 
 #include <random>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -349,6 +351,70 @@ TEST_F(CliRender, BadPathsNameTheirPlaceAndWriteNothing)
     EXPECT_EQ(list.exitCode, kExitError);
     EXPECT_NE(list.err.find("--path ring draws one line style: add --style N"), std::string::npos) << list.err;
     EXPECT_EQ(ReadTestFile(out), old);
+}
+
+namespace {
+
+// count table entries all pointing at one empty record: the most line styles a file holds.
+Bytes ManyEmptyStyles(std::uint32_t count)
+{
+    Bytes file = {'P', 'E', 'N', '2', 0, 0, 0xFF, 0xFF};
+    const auto put = [&](std::uint32_t v) {
+        file.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        file.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    };
+    put(count & 0xFFFF);
+    put(count >> 16);
+    for (std::uint32_t i = 0; i < count; ++i)
+        put(10);
+    return file;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow memory does not fit an address-space limit.
+const std::vector<std::string> kLimitedMemory;
+#else
+// Qt Gui with its fonts takes a few hundred megabytes of address space; the picture little.
+const std::vector<std::string> kLimitedMemory = {"/bin/sh", "-c", "ulimit -v 800000 && exec \"$0\" \"$@\""};
+#endif
+
+} // namespace
+
+// The whole of the largest file: a picture that grows both ways (never wider than tall), drawn
+// and encoded band by band within bounded memory; every cell's number whole, five digits too;
+// as an SVG, refused with the reason rather than a file no viewer opens.
+TEST_F(CliRender, LargestFileIsAGridOfCellsInBoundedMemory)
+{
+    const std::string in = Input(ManyEmptyStyles(65534));
+    const CliRun png = RunCli({"render", in, Path("all.png")}, 60000, kLimitedMemory);
+    ASSERT_FALSE(png.crashed) << png.err;
+    ASSERT_EQ(png.exitCode, 0) << png.err;
+    // Larger than Qt reads by default.
+    QImageReader::setAllocationLimit(0);
+    const QImage all = Load(Path("all.png"));
+    ASSERT_FALSE(all.isNull());
+    EXPECT_LE(all.width(), all.height());
+    EXPECT_GT(all.width(), all.height() / 2);
+    EXPECT_LE(all.height(), 16384);
+    EXPECT_EQ(all.width() % 120, 0);
+    // The last cell, 65533, at the bottom of the last column (the cells fill it from the top):
+    // its digits run past the 28 pixels a number had.
+    const int rows = static_cast<int>((65534 + all.width() / 120 - 1) / (all.width() / 120));
+    ASSERT_GT(rows, 0);
+    const int itemHeight = all.height() / rows;
+    const int lastRow = 65533 % rows;
+    const QRect number(all.width() - 120 + 2, lastRow * itemHeight + 2, 50, itemHeight - 4);
+    EXPECT_TRUE(HasDarkPixel(all, QRect(number.left(), number.top(), 26, number.height())));
+    EXPECT_TRUE(HasDarkPixel(all, QRect(number.left() + 28, number.top(), 14, number.height())));
+
+    const CliRun svg = RunCli({"render", in, Path("all.svg")}, 60000, kLimitedMemory);
+    ASSERT_FALSE(svg.crashed) << svg.err;
+    EXPECT_EQ(svg.exitCode, 2);
+    EXPECT_TRUE(svg.err.find("an SVG of 65534 line styles would be larger than") != std::string::npos) << svg.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("all.svg"))));
+    // A part of it fits.
+    const CliRun part = RunCli({"render", in, Path("part.svg"), "--size", "1200x800"}, 60000, kLimitedMemory);
+    EXPECT_EQ(part.exitCode, 0) << part.err;
 }
 
 namespace {

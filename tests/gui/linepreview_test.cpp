@@ -1,12 +1,15 @@
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTest>
 
 #include "app/exportsampledlg.h"
 #include "app/linepreviewdock.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
+#include "largefile.h"
 #include "penfile/samplepainter.h"
 
 using namespace Cmd;
@@ -25,10 +28,59 @@ int Count(const QImage& image, const QColor& c)
     return n;
 }
 
+// A well-formed pass of exactly kMaxPassBytes bytes.
+CLinePass FullPass(std::uint32_t seed)
+{
+    largefile::CRandom random(seed);
+    CLinePass pass;
+    for (;;) {
+        CLinePass piece;
+        largefile::AddPiece(piece, random);
+        if (pass.size() + piece.size() > kMaxPassBytes - 2)
+            break;
+        pass.insert(pass.end(), piece.begin(), piece.end());
+    }
+    while (pass.size() + 2 <= kMaxPassBytes)
+        pass.insert(pass.end(), {PassCode::Draw, 1});
+    return pass;
+}
+
 class LinePreviewTest : public GuiTest {
 protected:
     CLinePreviewDock* Dock() const { return Frame()->LinePreview(); }
     QImage Shown() const { return Dock()->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The gallery as a full redraw paints it, in the colours of what the preview follows.
+    QImage Fresh(const CLineStyle* style) const
+    {
+        const ShownSample sample = Dock()->Followed()->GetShownSample();
+        PathSampleSettings settings;
+        settings.lineColor = sample.lineColor;
+        settings.bkColor = sample.bkColor;
+        settings.lineWidth = Dock()->Canvas()->LineWidth();
+        settings.scale = Dock()->Canvas()->Scale();
+        QImage image(GalleryImageSize(settings.scale), QImage::Format_RGB32);
+        QPainter painter(&image);
+        PaintGallery(painter, image.rect(), style, settings);
+        return image;
+    }
+    // Turns of the event loop, some frames long, until the preview has nothing left to draw.
+    bool WaitUntilCurrent() const
+    {
+        for (int turn = 0; turn < 2000; ++turn) {
+            QTest::qWait(5);
+            if (Dock()->Canvas()->IsCurrent())
+                break;
+        }
+        QTest::qWait(2 * CLinePreviewCanvas::kFrameMilliseconds);
+        return Dock()->Canvas()->IsCurrent();
+    }
+    // One gesture of the document that gives pass of style these bytes, as a drag step does.
+    void Step(CLineStyle* style, std::size_t pass, const CLinePass& bytes)
+    {
+        CViewDocument* doc = Dock()->Followed()->GetDocument();
+        CGestureScope gesture(*doc, "Move Draw", style);
+        *(*style)[pass] = bytes;
+    }
     // A new document; line style 2 is the solid line.
     void OpenNewWithSelection(int index)
     {
@@ -183,4 +235,91 @@ TEST_F(LinePreviewTest, ExportDialogOffersTheGalleryOnlyForOneLineStyle)
     EXPECT_EQ(fromOne.scale, 8);
     EXPECT_EQ(fromOne.width, 1);
     EXPECT_TRUE(fromOne.gallery);
+}
+
+// Only a change of what the picture shows paints the preview: a new selection in the design
+// window, its keys and the command state leave it alone; several edits in one turn of the event
+// loop make one paint, and the picture is that of a full redraw.
+TEST_F(LinePreviewTest, PaintsOnceForEditsAndNeverForASelection)
+{
+    Frame()->resize(1200, 900);
+    Frame()->show();
+    OpenNewWithSelection(2);
+    CLineStyle* style = Frame()->ActiveView()->GetDocument()->LineStyleAt(2);
+    {
+        CGestureScope gesture(*Frame()->ActiveView()->GetDocument(), "Passes", style);
+        for (std::uint32_t i = 0; i < 6; ++i)
+            style->AddPass(FullPass(i + 1));
+    }
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    auto* design = qobject_cast<CDesignView*>(Frame()->ActiveView());
+    ASSERT_TRUE(design);
+    ASSERT_TRUE(WaitUntilCurrent());
+    CLinePreviewCanvas* canvas = Dock()->Canvas();
+    const int paints = canvas->PaintCount();
+    design->Canvas()->setFocus();
+    for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_Up}) {
+        QTest::keyClick(design->Canvas(), static_cast<Qt::Key>(key));
+        Frame()->UpdateCommandUI();
+    }
+    design->Canvas()->SetCurSel(4);
+    emit design->commandStateChanged();
+    QTest::qWait(3 * CLinePreviewCanvas::kFrameMilliseconds);
+    EXPECT_EQ(canvas->PaintCount(), paints);
+
+    // Three steps on pass 3 and one on pass 5 before the loop turns: one paint.
+    Step(style, 3, FullPass(40));
+    Step(style, 3, FullPass(41));
+    Step(style, 5, FullPass(42));
+    Step(style, 3, FullPass(43));
+    QTest::qWait(3 * CLinePreviewCanvas::kFrameMilliseconds);
+    EXPECT_EQ(canvas->PaintCount(), paints + 1);
+    EXPECT_TRUE(canvas->IsCurrent());
+    EXPECT_EQ(Shown(), Fresh(style));
+}
+
+// The largest line style the format allows is too much for one frame: the preview draws it in
+// slices after the input, the last whole picture staying on show, and ends with the pixels of
+// a full redraw; a drag on one pass then costs one pass along the lines.
+TEST_F(LinePreviewTest, LargestLineStyleIsDrawnInSlicesAfterTheInput)
+{
+    Frame()->resize(1200, 900);
+    Frame()->show();
+    OpenNewWithSelection(1);
+    CLineStyle* style = Frame()->ActiveView()->GetDocument()->LineStyleAt(2);
+    {
+        CGestureScope gesture(*Frame()->ActiveView()->GetDocument(), "Passes", style);
+        style->clear();
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(CLineStyle::kMaxPasses); ++i)
+            style->AddPass(FullPass(i + 1));
+    }
+    ASSERT_TRUE(WaitUntilCurrent());
+    const QImage empty = Shown();
+    CLinePreviewCanvas* canvas = Dock()->Canvas();
+    List()->SetCurSel(2);
+    QApplication::processEvents();
+    // The first paint drew a slice: the picture on show is still the last whole one.
+    canvas->repaint();
+    EXPECT_FALSE(canvas->IsCurrent());
+    EXPECT_EQ(Shown(), empty);
+    ASSERT_TRUE(WaitUntilCurrent());
+    EXPECT_EQ(Shown(), Fresh(style));
+
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    ASSERT_TRUE(WaitUntilCurrent());
+    EXPECT_EQ(Shown(), Fresh(style));
+    // The first step on pass 100 keeps the passes around it in layers, drawn in slices while
+    // the drag goes on; every later step is a whole picture at once.
+    Step(style, 100, FullPass(500));
+    QTest::qWait(3 * CLinePreviewCanvas::kFrameMilliseconds);
+    Step(style, 100, FullPass(501));
+    ASSERT_TRUE(WaitUntilCurrent());
+    EXPECT_EQ(Shown(), Fresh(style));
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        Step(style, 100, FullPass(600 + i));
+        QTest::qWait(2 * CLinePreviewCanvas::kFrameMilliseconds);
+        canvas->repaint();
+        EXPECT_TRUE(canvas->IsCurrent()) << "step " << i;
+        EXPECT_EQ(Shown(), Fresh(style)) << "step " << i;
+    }
 }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
@@ -421,4 +422,28 @@ TEST(RecentFileList, KeepsTheRestOfTheProfile)
     fresh.Add(QStringLiteral("/d.pen"));
     EXPECT_EQ(QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("new/dir/velmora.ini")))),
               QStringLiteral("[Recent File List]\nFile1=/d.pen\n"));
+}
+
+// The first file of the list opened again (as at every start with it) writes nothing: the
+// profile keeps its inode and time, and is written again only when the list changes.
+TEST(RecentFileList, UnchangedListIsNotWrittenAgain)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("velmora.ini"));
+    CRecentFileList list(ini);
+    list.Add(QStringLiteral("/a.pen"));
+    list.Add(QStringLiteral("/b.pen"));
+    const auto inodeOf = [&] {
+        struct stat st {};
+        return ::stat(ini.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t inode = inodeOf();
+    ASSERT_NE(inode, ino_t(0));
+    CRecentFileList again(ini);
+    again.Load();
+    again.Add(QStringLiteral("/b.pen"));
+    EXPECT_EQ(inodeOf(), inode);
+    again.Add(QStringLiteral("/a.pen"));
+    EXPECT_NE(inodeOf(), inode);   // replaced whole, as every write is
+    EXPECT_EQ(again.Files(), (QStringList{QStringLiteral("/a.pen"), QStringLiteral("/b.pen")}));
 }

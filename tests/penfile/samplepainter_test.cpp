@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "penfile/keptsample.h"
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
 
@@ -195,7 +196,7 @@ TEST(SampleStripImage, EveryPaintEqualsAFreshStrip)
         style.AddPass(RandomPass(random));
     SampleStripSettings settings;
     QSize size(300, kSampleStripClientHeight);
-    CSampleStripImage strip;
+    CKeptSample strip;
     for (int step = 0; step < 300; ++step) {
         const int what = random.Int(0, 99);
         if (what < 60 && !style.empty()) {
@@ -221,10 +222,11 @@ TEST(SampleStripImage, EveryPaintEqualsAFreshStrip)
             size.setWidth(random.Int(1, 400));
         }
         // else: nothing changed, the kept image is shown again.
-        const QImage& kept = strip.Render(size, &style, settings);
-        ASSERT_EQ(kept, RenderSampleImage(style, settings, size)) << "step " << step;
+        ASSERT_TRUE(strip.UpdateStrip(size, &style, settings));
+        ASSERT_EQ(strip.Image(), RenderSampleImage(style, settings, size)) << "step " << step;
     }
-    EXPECT_TRUE(strip.Render(size, nullptr, settings) == [&] {
+    ASSERT_TRUE(strip.UpdateStrip(size, nullptr, settings));
+    EXPECT_TRUE(strip.Image() == [&] {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
         PaintSampleStrip(painter, image.rect(), nullptr, settings);
