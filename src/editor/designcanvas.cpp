@@ -53,6 +53,7 @@ CDesignCanvas::CDesignCanvas(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    m_propertyDialogs.SetNotifier([this](const std::string& why) { emit refused(QString::fromStdString(why)); });
     UpdateScrollBars();
 }
 

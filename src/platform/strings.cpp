@@ -84,6 +84,10 @@ const std::unordered_map<int, std::string>& Table()
         {Ids::IDS_REFUSED_MOVE_LEFT, "No room before the %1"},
         {Ids::IDS_REFUSED_DRAG_RIGHT, "No room after the %1: drag with Shift to move what follows along"},
         {Ids::IDS_REFUSED_DRAG_LEFT, "No room before the %1: it cannot grow to the left"},
+        {Ids::IDS_REFUSED_LENGTH_AFTER, "No room after the %1: move the %2 first or tick Move all"},
+        {Ids::IDS_CHANGED_STOPS_BEFORE, "No room before the %1: it stops at %2"},
+        {Ids::IDS_CHANGED_STOPS_AFTER, "No room after the %1: it stops at %2; tick Move all to move what follows along"},
+        {Ids::IDS_REFUSED_LAYER_SHORTER, "The layer's objects reach %1: it cannot be shorter"},
         // Status bar panes: their texts only size them
         {32999, "R"},
         {33000, " "},

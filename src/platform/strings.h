@@ -81,6 +81,10 @@ inline constexpr int IDS_REFUSED_MOVE_RIGHT = 33233;
 inline constexpr int IDS_REFUSED_MOVE_LEFT = 33234;
 inline constexpr int IDS_REFUSED_DRAG_RIGHT = 33235;
 inline constexpr int IDS_REFUSED_DRAG_LEFT = 33236;
+inline constexpr int IDS_REFUSED_LENGTH_AFTER = 33237;
+inline constexpr int IDS_CHANGED_STOPS_BEFORE = 33238;
+inline constexpr int IDS_CHANGED_STOPS_AFTER = 33239;
+inline constexpr int IDS_REFUSED_LAYER_SHORTER = 33240;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
 

@@ -4,12 +4,15 @@
 #include <functional>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 
 #include "app/linepreviewdock.h"
 #include "designfixture.h"
+#include "editor/dialogs/propertydlg.h"
 #include "editor/history.h"
 
 using namespace Cmd;
@@ -217,7 +220,73 @@ TEST_F(DesignKeysTest, TheStatusBarSaysWhyAnEditDidNotHappen)
         c.act();
         EXPECT_EQ(PassBytes(), before);
         EXPECT_EQ(Steps(), 0);
-        EXPECT_EQ(Frame()->PaneText(0), QString::fromLatin1(c.status));
+        if (*c.status != 0) {
+            EXPECT_EQ(Frame()->PaneText(0), QString::fromLatin1(c.status));
+        } else {
+            EXPECT_FALSE(Frame()->PaneText(0).contains(QStringLiteral("No room"))) << Frame()->PaneText(0).toStdString();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A dialog's OK whose values the layer could not take as typed: the status bar says what became
+// of them and why, and the bytes and history are what the edit itself leaves.
+TEST_F(DesignKeysTest, TheStatusBarSaysWhatADialogCouldNotApply)
+{
+    using namespace PassCode;
+    struct Case {
+        const char* what;
+        CLinePass pass;
+        int tabs;   // Tab presses that select the object; none: the layer
+        std::vector<std::pair<int, QString>> fields;
+        bool moveAll;
+        const char* status;   // empty: nothing to tell
+        int steps;
+        int x;   // the selected object's x afterwards; -1: not checked
+    };
+    constexpr int kPosition = PropertyControl::IDC_POSITION;
+    constexpr int kLength = 1017;
+    const Case cases[] = {
+        {"a Draw lengthened with a Tick Mark right after it", CLinePass{Draw, 2, TickMark, 0x22}, 1,
+         {{kLength, QStringLiteral("20")}}, false, "No room after the Draw: move the Tick Mark first or tick Move all", 0, 0},
+        {"the same with Move all", CLinePass{Draw, 2, TickMark, 0x22}, 1, {{kLength, QStringLiteral("20")}}, true, "", 1, 0},
+        {"a Tick Mark moved left past a Draw's end", CLinePass{Draw, 5, Skip, 4, TickMark, 0x22}, 2,
+         {{kPosition, QStringLiteral("3")}}, false, "No room before the Tick Mark: it stops at 5", 1, 5},
+        {"a Tick Mark moved left into a gap", CLinePass{Draw, 5, Skip, 4, TickMark, 0x22}, 2,
+         {{kPosition, QStringLiteral("6")}}, false, "", 1, 6},
+        {"a layer shortened below its objects", CLinePass{Draw, 28}, 0, {{kLength, QStringLiteral("10")}}, false,
+         "The layer's objects reach 28: it cannot be shorter", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenDesign({c.pass});
+        for (int i = 0; i < c.tabs; ++i)
+            Key(Qt::Key_Tab);
+        const Bytes before = PassBytes();
+        CPropertyDlg::CScopedRunner runner([&](CPropertyDlg& dialog) {
+            for (const auto& [id, text] : c.fields)
+                dialog.Control<QLineEdit>(id)->setText(text);
+            if (auto* box = dialog.Control<QCheckBox>(PropertyControl::IDC_MOVE_ALL))
+                box->setChecked(c.moveAll);
+            dialog.accept();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            return dialog.result();
+        });
+        ASSERT_TRUE(Run(ID_EDIT_PROPERTY));
+        QApplication::processEvents();
+        EXPECT_EQ(Steps(), c.steps);
+        if (c.steps == 0) {
+            EXPECT_EQ(PassBytes(), before);
+        }
+        if (c.x >= 0) {
+            EXPECT_EQ(Layer()->GetSelection()->GetX(), c.x);
+        }
+        if (*c.status != 0) {
+            EXPECT_EQ(Frame()->PaneText(0), QString::fromLatin1(c.status));
+        } else {
+            EXPECT_FALSE(Frame()->PaneText(0).contains(QStringLiteral("No room"))) << Frame()->PaneText(0).toStdString();
+        }
         TearDown();
         SetUp();
     }

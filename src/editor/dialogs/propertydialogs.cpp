@@ -82,7 +82,27 @@ void MoveTick(CDesignObject& tick, int d, bool moveAll)
             break;
 }
 
+std::string NameOf(const CDesignObject& object) { return LoadString(object.GetNameId()); }
+
+// The next object after this one that is not a gap; null at the layer's end.
+const CDesignObject* NextMark(const CDesignObject& object)
+{
+    const CDesignObject* layer = object.GetLayer();
+    for (const CDesignObject* o = object.GetNext(); o != layer; o = o->GetNext())
+        if (o->GetKind() != DesignKind::Skip)
+            return o;
+    return nullptr;
+}
+
 } // namespace
+
+void CPropertyDialogs::ReportPosition(const CDesignObject& object, int asked, int got) const
+{
+    if (asked == got || !m_notify)
+        return;
+    m_notify(FormatString(asked < got ? Ids::IDS_CHANGED_STOPS_BEFORE : Ids::IDS_CHANGED_STOPS_AFTER,
+                          NameOf(object), std::to_string(got)));
+}
 
 QWidget* CPropertyDialogs::DialogParent() const
 {
@@ -119,6 +139,7 @@ bool CPropertyDialogs::EditPosition(CDesignObject& object)
     if (!dialog.DoModal() || dialog.m_position == x)
         return false;
     edit(object);
+    ReportPosition(object, dialog.m_position, object.GetX());
     return true;
 }
 
@@ -138,6 +159,13 @@ bool CPropertyDialogs::EditDraw(CDesignObject& object)
     if (!dialog.DoModal() || (dialog.m_length == length && dialog.m_position == x))
         return false;
     edit(object);
+    if (object.GetByte(1) < dialog.m_length && m_notify) {
+        const CDesignObject* next = NextMark(object);
+        m_notify(FormatString(Ids::IDS_REFUSED_LENGTH_AFTER, NameOf(object),
+                              next != nullptr ? NameOf(*next) : std::string("layer's end")));
+    } else {
+        ReportPosition(object, dialog.m_position, object.GetX());
+    }
     return true;
 }
 
@@ -163,6 +191,7 @@ bool CPropertyDialogs::EditTick(CDesignObject& object)
     if (!dialog.DoModal() || (dialog.m_position == x && dialog.m_top == top && dialog.m_bottom == bottom))
         return false;
     edit(tick);
+    ReportPosition(tick, dialog.m_position, tick.GetX());
     return true;
 }
 
@@ -188,6 +217,7 @@ bool CPropertyDialogs::EditPolygonPoint(CDesignObject& object)
     if (!dialog.DoModal() || (dialog.m_position == x && dialog.m_top == t && dialog.m_bottom == t - h))
         return false;
     edit(object);
+    ReportPosition(object, dialog.m_position, object.GetX() + object.GetLength());
     return true;
 }
 
@@ -208,6 +238,7 @@ bool CPropertyDialogs::EditPolylinePoint(CDesignObject& object)
     if (!dialog.DoModal() || (dialog.m_position == x && dialog.m_y == y))
         return false;
     edit(object);
+    ReportPosition(object, dialog.m_position, object.GetX() + object.GetLength());
     return true;
 }
 
@@ -235,6 +266,9 @@ void CPropertyDialogs::EditLayer(CLayer& layer, bool showSkips)
     dialog.m_fitsPass = [&] {
         return EditFitsPass(layer, [&](CDesignObject& o) { o.ResizeBy(dialog.m_length - length, false); });
     };
-    if (dialog.DoModal())
-        layer.ApplyLayerProperties(dialog.m_selIndex, dialog.m_length, dialog.m_topRows, dialog.m_bottomRows);
+    if (!dialog.DoModal())
+        return;
+    layer.ApplyLayerProperties(dialog.m_selIndex, dialog.m_length, dialog.m_topRows, dialog.m_bottomRows);
+    if (layer.GetLength() > dialog.m_length && m_notify)
+        m_notify(FormatString(Ids::IDS_REFUSED_LAYER_SHORTER, std::to_string(layer.GetLength())));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "design/propertyeditor.h"
 
 class QWidget;
@@ -15,7 +18,13 @@ public:
     bool EditObject(CDesignObject& object) override;
     void EditLayer(CLayer& layer, bool showSkips) override;
 
+    // Told, in a sentence for the status bar, when an accepted dialog's values were cut short or
+    // not taken, so the user learns why the object is not where they put it.
+    void SetNotifier(std::function<void(const std::string&)> notify) { m_notify = std::move(notify); }
+
 private:
+    void ReportPosition(const CDesignObject& object, int asked, int got) const;
+
     QWidget* DialogParent() const;
     bool EditPosition(CDesignObject& object);
     bool EditDraw(CDesignObject& object);
@@ -25,4 +34,5 @@ private:
     bool EditDrawTools(CDesignObject& object);
 
     QWidget* m_owner;
+    std::function<void(const std::string&)> m_notify;
 };
