@@ -102,7 +102,9 @@ CExportReportDlg::CExportReportDlg(const QString& summary, const QString& report
     setWindowTitle(tr("Export to QGIS"));
     auto* text = new QPlainTextEdit(report, this);
     text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: the report is read, not compared column by column.
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(summary, this);

@@ -750,13 +750,34 @@ std::optional<CMainFrame::ExportSampleRequest> CMainFrame::AskExportSample(const
     const QString png = tr("PNG Image (*.png)");
     const QString svg = tr("SVG Drawing (*.svg)");
     QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Sample"), QString(), png + QStringLiteral(";;") + svg,
+    QString path = QFileDialog::getSaveFileName(this, tr("Export Sample"), ProposedSamplePath(), png + QStringLiteral(";;") + svg,
                                                 &filter);
     if (path.isEmpty())
         return std::nullopt;
     if (!SamplePictureFormatOf(path.toStdString()))
         path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
     return ExportSampleRequest{dialog.Choice(), path};
+}
+
+QString CMainFrame::ProposedSamplePath() const
+{
+    const CView* view = ActiveView();
+    const CViewDocument* doc = view ? view->GetDocument() : nullptr;
+    if (!doc)
+        return QString();
+    const QFileInfo file(doc->GetPathName());
+    QString name = doc->GetPathName().isEmpty() ? QFileInfo(doc->GetTitle()).completeBaseName() : file.completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("sample");
+    if (!qobject_cast<const CVurErView*>(view)) {
+        const CLineStyle* style = view->GetShownSample().style;
+        const auto& styles = doc->LineStyles();
+        for (std::size_t i = 0; i < styles.size(); ++i)
+            if (styles[i].get() == style)
+                name += QStringLiteral("-%1").arg(i);
+    }
+    name += QStringLiteral(".png");
+    return doc->GetPathName().isEmpty() ? name : file.dir().filePath(name);
 }
 
 void CMainFrame::OnExportSample()
@@ -808,5 +829,6 @@ bool CMainFrame::ExportSample(const ExportSampleRequest& request)
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->constData());
     if (const auto failure = ReplaceFile(path, std::span(data, static_cast<std::size_t>(bytes->size()))))
         return fail(QString::fromStdString(*failure));
+    ShowStatusMessage(tr("Sample written to %1").arg(QDir::toNativeSeparators(request.path)));
     return true;
 }

@@ -92,7 +92,11 @@ public:
     using ExportSamplePrompt = std::function<std::optional<ExportSampleRequest>(const ExportSampleChoice&, bool forList)>;
     void SetExportSamplePrompt(ExportSamplePrompt prompt) { m_exportPrompt = std::move(prompt); }
     // Writes the active window's sample as the request says; false (and a message) on failure.
+    // The status bar names the written file.
     bool ExportSample(const ExportSampleRequest& request);
+    // The file the save dialog proposes: the document's base name, then for one line style its
+    // number, beside the pen file when it has one.
+    QString ProposedSamplePath() const;
 
     // The frame's own commands: toolbar and status bar toggles, window arrangement, context help.
     std::optional<bool> CommandState(int id) const override;

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBrowser>
 
+#include "app/exportqgisdlg.h"
 #include "app/helpwindow.h"
 
 #include "editor/commandids.h"
@@ -161,4 +164,17 @@ TEST_F(GuiTest, ExportNeverReplacesThePenFile)
     EXPECT_EQ(FileText(m_nextFileName), saved);
     ASSERT_EQ(m_sink.messages.size(), 1u);
     EXPECT_NE(m_sink.messages[0].find("is the pen file itself"), std::string::npos);
+}
+
+TEST_F(GuiTest, ExportReportWrapsLongLinesInsteadOfScrollingSideways)
+{
+    const QString longLine = QStringLiteral("style 12: approximated, ").repeated(20) + QStringLiteral("x").repeated(300);
+    CExportReportDlg dialog(QStringLiteral("3 line styles written"), longLine + QLatin1Char('\n'));
+    dialog.show();
+    QApplication::processEvents();
+    auto* text = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text->toPlainText(), longLine + QLatin1Char('\n'));
 }

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QComboBox>
@@ -195,6 +197,26 @@ TEST_F(LinePreviewTest, ExportWritesTheLineStyleOrTheWholeList)
     EXPECT_EQ(strip.size(), QSize(kSampleStripDefaultWidth, kSampleStripClientHeight) * 3);
     EXPECT_GT(Count(strip, kBlue), 0);
     EXPECT_TRUE(m_sink.messages.empty());
+}
+
+TEST_F(LinePreviewTest, ExportProposesAFileNameAndSaysWhereItWrote)
+{
+    OpenNewWithSelection(2);
+    const QString base = QFileInfo(PenList()->GetDocument()->GetTitle()).completeBaseName();
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(Frame()->ProposedSamplePath(), base + QStringLiteral(".png"));
+    ASSERT_TRUE(Run(ID_EDIT_MODIFY));
+    EXPECT_EQ(Frame()->ProposedSamplePath(), base + QStringLiteral("-2.png"));
+
+    const QString path = TempPath("proposed.png");
+    ASSERT_TRUE(Frame()->ExportSample({{1, 1, false}, path}));
+    EXPECT_EQ(Frame()->PaneText(0), QStringLiteral("Sample written to ") + QDir::toNativeSeparators(path));
+
+    // A failed export says so in a message and does not claim a written file.
+    Frame()->ShowStatusMessage(QString());
+    EXPECT_FALSE(Frame()->ExportSample({{1, 1, false}, TempPath("no-such-dir/x.png")}));
+    EXPECT_EQ(Frame()->PaneText(0), QString());
+    EXPECT_EQ(m_sink.messages.size(), 1u);
 }
 
 TEST_F(LinePreviewTest, FailedExportSaysWhyAndLeavesTheOldFile)
