@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,14 @@ inline constexpr int IDS_REFUSED_DRAG_RIGHT = 33235;
 inline constexpr int IDS_REFUSED_DRAG_LEFT = 33236;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
+
+struct StringRow {
+    int id;
+    const char* text;
+};
+
+// Every row of the string table, in its order (for checks of the table itself).
+std::span<const StringRow> StringTableRows();
 
 // The text of a string id; empty for an unknown id.
 const std::string& LoadString(int id);
