@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -99,7 +100,7 @@ void CLinePreviewCanvas::paintEvent(QPaintEvent* event)
 
 CLinePreviewDock::CLinePreviewDock(QWidget* parent)
     : QDockWidget(tr("Line Preview"), parent), m_width(new QSpinBox), m_scale(new QSpinBox),
-      m_canvas(new CLinePreviewCanvas)
+      m_canvas(new CLinePreviewCanvas), m_scroller(new QScrollArea)
 {
     setObjectName(QStringLiteral("LinePreview"));
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
@@ -125,16 +126,43 @@ CLinePreviewDock::CLinePreviewDock(QWidget* parent)
     controls->addWidget(m_scale);
     controls->addStretch(1);
 
-    auto* scroller = new QScrollArea;
-    scroller->setWidget(m_canvas);
-    scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroller->setWidget(m_canvas);
+    m_scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroller->installEventFilter(this);
+    m_canvas->installEventFilter(this);
 
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(controls);
-    layout->addWidget(scroller, 1);
+    layout->addWidget(m_scroller, 1);
     setWidget(body);
+    FitToGallery();
+}
+
+bool CLinePreviewDock::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new scale resizes the gallery; a narrower dock may need the scroll bar under it.
+    if ((watched == m_canvas || watched == m_scroller) && event->type() == QEvent::Resize)
+        FitToGallery();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void CLinePreviewDock::FitToGallery()
+{
+    const int frame = 2 * m_scroller->frameWidth();
+    const bool scrollsSideways = m_scroller->width() - frame < m_canvas->width();
+    const int bar = scrollsSideways ? m_scroller->horizontalScrollBar()->sizeHint().height() : 0;
+    const int gallery = m_canvas->height() + frame + bar;
+    m_scroller->setMaximumHeight(gallery);
+    // The labels would let the row of controls grow: the body is bounded as a whole.
+    if (QWidget* body = widget()) {
+        const QLayout* layout = body->layout();
+        const QMargins margins = layout->contentsMargins();
+        const int controls = layout->itemAt(0)->sizeHint().height();
+        const int spacing = std::max(layout->spacing(), 0);
+        body->setMaximumHeight(margins.top() + controls + spacing + gallery + margins.bottom());
+    }
 }
 
 void CLinePreviewDock::Follow(CView* view)

@@ -7,6 +7,7 @@
 
 #include "penfile/keptsample.h"
 
+class QScrollArea;
 class QSpinBox;
 class CView;
 class CLinePreviewCanvas;
@@ -29,12 +30,21 @@ public:
     QSpinBox* WidthBox() const { return m_width; }
     QSpinBox* ScaleBox() const { return m_scale; }
     CLinePreviewCanvas* Canvas() const { return m_canvas; }
+    QScrollArea* Scroller() const { return m_scroller; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The gallery's area is never taller than the gallery (and the scroll bar under it when the
+    // dock is narrower): the dock has no empty space under the lines.
+    void FitToGallery();
+
     QPointer<CView> m_view;
     QSpinBox* m_width;
     QSpinBox* m_scale;
     CLinePreviewCanvas* m_canvas;
+    QScrollArea* m_scroller;
 };
 
 // The gallery itself, as large as the scale makes it. It keeps its picture between paints and

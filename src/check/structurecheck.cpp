@@ -350,10 +350,19 @@ private:
 
     void ReportOrRemove(CDrawToolsObject& tools, SettingGroup group)
     {
-        if (m_apply)
-            tools.RemoveSetting(group);
-        else
+        if (!m_apply) {
             m_findings |= GroupFinding(group);
+            return;
+        }
+        tools.RemoveSetting(group);
+        // A run left without codes stands for no bytes: a fresh decode has no object there.
+        if (tools.HasBytes())
+            return;
+        for (CheckedObject& q : m_objects) {
+            if (q.object == &tools)
+                q.object = nullptr;
+        }
+        tools.Remove();
     }
 
     CLayer& m_layer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,14 @@ inline constexpr int IDS_CHANGED_STOPS_AFTER = 33239;
 inline constexpr int IDS_REFUSED_LAYER_SHORTER = 33240;
 // Command prompts and tool tips use the command id as string id ("prompt\ntool tip").
 } // namespace Ids
+
+struct StringRow {
+    int id;
+    const char* text;
+};
+
+// Every row of the string table, in its order (for checks of the table itself).
+std::span<const StringRow> StringTableRows();
 
 // The text of a string id; empty for an unknown id.
 const std::string& LoadString(int id);

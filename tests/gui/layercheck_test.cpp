@@ -118,3 +118,62 @@ TEST_F(LayerCheckTest, ConvertTicksReplacesTheLayerFromTheConvertedPass)
     Frame()->UpdateCommandUI();
     EXPECT_FALSE(Enabled(ID_CONVERT_TICKS));
 }
+
+namespace {
+
+struct ObjectShape {
+    int kind, pos, bytes;
+    friend bool operator==(const ObjectShape&, const ObjectShape&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ObjectShape& s)
+    {
+        return out << "{kind " << s.kind << " @" << s.pos << " x" << s.bytes << "}";
+    }
+};
+
+// Every object of the ring, those without bytes too.
+std::vector<ObjectShape> Shapes(const CLayer& layer)
+{
+    std::vector<ObjectShape> shapes;
+    for (const CDesignObject* o : layer.GetObjects())
+        shapes.push_back({o->GetKind(), o->HasBytes() ? o->GetPos() : -1, o->HasBytes() ? o->GetByteCount() : 0});
+    return shapes;
+}
+
+std::vector<ObjectShape> FreshShapes(const CLayer& layer)
+{
+    std::vector<std::uint8_t> copy = layer.GetBytes();
+    CHeadlessCanvas canvas;
+    canvas.m_showsLayers = false;
+    return Shapes(CLayer(copy, canvas));
+}
+
+} // namespace
+
+// A pen width the check removes as unneeded can be all its Draw Tools object holds: the
+// repaired layer must not keep that object, empty, where the bytes have none.
+TEST_F(LayerCheckTest, RemovingAnUnneededPenWidthLeavesTheObjectsOfAFreshDecode)
+{
+    struct Case {
+        const char* name;
+        Bytes before, after;
+    };
+    const Case cases[] = {
+        {"user width at the start", {9, 2, 5}, {2, 5}},
+        {"own width 1 at the start", {6, 1, 2, 5}, {2, 5}},
+        {"the same width again", {6, 3, 2, 5, 6, 3, 2, 4}, {6, 3, 2, 5, 2, 4}},
+        {"width beside a colour", {6, 1, 7, 1, 2, 3, 2, 5}, {7, 1, 2, 3, 2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDesign({CLinePass(c.before.begin(), c.before.end())});
+        const QString report = RunCheck(true);
+        EXPECT_TRUE(report.contains(QStringLiteral("pen width settings are not needed"))) << report.toStdString();
+        EXPECT_EQ(Bytes(Pass(0).begin(), Pass(0).end()), c.after);
+        EXPECT_EQ(Shapes(*Layer(0)), FreshShapes(*Layer(0)));
+        EXPECT_EQ(LayerInvariants::CheckAll(*Layer(0)), "");
+        // What is current is still in the ring.
+        const auto objects = Layer(0)->GetObjects();
+        EXPECT_TRUE(Layer(0)->GetSelection() == Layer(0)
+                    || std::find(objects.begin(), objects.end(), Layer(0)->GetSelection()) != objects.end());
+    }
+}

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QComboBox>
+#include <QLayout>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 
@@ -105,6 +107,39 @@ TEST_F(LinePreviewTest, ShownByDefaultAndToggledFromTheViewMenu)
     EXPECT_FALSE(Frame()->Action(ID_VIEW_LINE_PREVIEW)->isChecked());
     ASSERT_TRUE(Run(ID_VIEW_LINE_PREVIEW));
     EXPECT_TRUE(Dock()->isVisibleTo(Frame()));
+}
+
+// At the window's first size the dock is no taller than its controls and the gallery: no empty
+// area under the lines, whether the dock has the side to itself or shares it, and at a scale
+// too large for it the gallery scrolls in all the room there is.
+TEST_F(LinePreviewTest, TheDockIsNoTallerThanItsControlsAndTheGallery)
+{
+    struct Case {
+        int scale;
+        bool history;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{CLinePreviewDock::kMaxScale, false}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.history ? ", with the History" : ""));
+        Frame()->HistoryDock()->setVisible(c.history);
+        Dock()->ScaleBox()->setValue(c.scale);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(Dock()->isVisible());
+        const QWidget* body = Dock()->widget();
+        const QScrollArea* scroller = Dock()->Scroller();
+        const int viewport = scroller->viewport()->height();
+        const int gallery = Dock()->Canvas()->height();
+        // The gallery fills the height it is shown in (all of it where there is room); no more
+        // room is left under it than the layout's margin.
+        EXPECT_LE(viewport, gallery);
+        if (c.scale == 1) {
+            EXPECT_EQ(viewport, gallery);
+        }
+        EXPECT_LE(body->height() - (scroller->geometry().y() + scroller->height()), body->layout()->contentsMargins().bottom());
+        if (c.history) {
+            EXPECT_GT(Frame()->HistoryDock()->height(), 100);
+        }
+    }
 }
 
 TEST_F(LinePreviewTest, FollowsTheSelectedCellOfThePenListInItsColour)
