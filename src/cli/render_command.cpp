@@ -345,6 +345,11 @@ int RunRender(const std::vector<std::string>& args)
     } else {
         picture = EncodePenList(doc.LineStyles(), wanted);
     }
+    // An SVG fails only for its size, found out as soon as the drawing grew too large.
+    if (!picture && request->format == SamplePictureFormat::Svg)
+        return CliFailure(kCommand, "an SVG of " + std::string(request->style ? "this line style" : "these line styles")
+                                        + " would be larger than " + std::to_string(kMaxSvgBytes >> 20)
+                                        + " MiB: write a PNG, or draw less with --size or --scale");
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture->constData());

@@ -76,6 +76,8 @@ struct PassStreamEvents {
     // A group whose last member has come.
     void Polygon(const PassGroup&) {}
     void Polyline(const PassGroup&) {}
+    // Asked before every code: true ends the walk there (a drawing that may draw no more).
+    bool Stopped() const { return false; }
 };
 
 template <class Events>
@@ -101,7 +103,7 @@ public:
         for (;;) {
             const double start = m_x;
             Sweep();
-            if (!(m_x > start && m_x < m_end))
+            if (!(m_x > start && m_x < m_end) || m_events.Stopped())
                 return;
         }
     }
@@ -112,7 +114,7 @@ public:
     void Sweep()
     {
         std::size_t i = m_loopStart;
-        while (i < m_pass.size() && !(m_x > m_end)) {
+        while (i < m_pass.size() && !(m_x > m_end) && !m_events.Stopped()) {
             const auto size = static_cast<std::size_t>(CodeSize(m_pass[i]));
             if (i + size > m_pass.size())
                 return;

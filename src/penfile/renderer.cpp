@@ -176,6 +176,8 @@ public:
         MoveAlong(g.end);
     }
 
+    bool Stopped() const { return m_dc->BudgetSpent(); }
+
 private:
     POINT Device(PassPoint p) const { return DevicePoint(m_path.PointAt(p.along * m_scale, p.above * m_scale)); }
     // A pen of width 0 or 1 is one pixel; magnified it is as wide as a unit.

@@ -19,6 +19,7 @@
 #include "penfile/linegallery.h"
 #include "penfile/linestyle.h"
 #include "penfile/samplepainter.h"
+#include "platform/dc.h"
 
 namespace {
 
@@ -247,6 +248,14 @@ private:
     bool m_overflowed = false;
 };
 
+// An SVG keeps every element until it is finished, so what may be drawn into it is bounded from
+// the first element on: a hostile line style could otherwise fill memory long before the bytes
+// are counted. The budget lets through every drawing whose SVG fits kMaxSvgBytes.
+class CBudgetedSvgGenerator : public QSvgGenerator, public CDrawingBudget {
+public:
+    CBudgetedSvgGenerator() : CDrawingBudget(kMaxSvgDrawingUnits) {}
+};
+
 // Paints into a fresh picture of the given size in the requested format; its encoded bytes (none
 // when encoding failed or an SVG would be too large). paint gets the whole picture's rectangle
 // and the part of it wanted now; it may paint more. A magnification above 1 enlarges the
@@ -259,7 +268,7 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
     if (format == SamplePictureFormat::Svg) {
         CBoundedBuffer buffer(bytes);
         buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
+        CBudgetedSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size * magnify);
         svg.setViewBox(QRect(QPoint(0, 0), size));
@@ -270,7 +279,7 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
             return std::nullopt;
         paint(painter, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
         painter.end();
-        if (buffer.Overflowed())
+        if (svg.Spent() || buffer.Overflowed())
             return std::nullopt;
         return bytes;
     }

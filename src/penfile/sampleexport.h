@@ -42,6 +42,11 @@ inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int kSvgBytesPerCell = 1400;
 inline constexpr int kMaxSvgBytes = 32 << 20;
 inline constexpr int kMaxSvgCells = kMaxSvgBytes / kSvgBytesPerCell;
+// What the line styles may draw into one SVG, in units of drawing (CDrawingBudget) of at least
+// this many bytes each: beyond it the SVG would be larger than kMaxSvgBytes, and is refused as
+// soon as that is known.
+inline constexpr int kSvgBytesPerDrawingUnit = 40;
+inline constexpr int kMaxSvgDrawingUnits = kMaxSvgBytes / kSvgBytesPerDrawingUnit;
 
 // Paints into a fresh picture of size in the format; its encoded bytes, or none when encoding
 // failed. A magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.

@@ -25,6 +25,11 @@ CDC::Brush StockBrush(HGDIOBJ h)
     return {0, false};
 }
 
+// What an element costs beyond its first unit: a few points more, or a new group of attributes
+// for a change of pen or brush (several times a short element).
+constexpr int kPointsPerUnit = 4;
+constexpr int kGroupUnits = 8;
+
 } // namespace
 
 CDC::CDC() = default;
@@ -121,37 +126,58 @@ POINT CDC::MoveTo(int x, int y)
 void CDC::LineTo(int x, int y)
 {
     const POINT to{x, y};
-    if (!m_pen.null)
+    if (!m_pen.null && Spend(1))
         DoLine(m_position, to, m_pen);
     m_position = to;
 }
 
 void CDC::Polygon(const POINT* points, int count)
 {
-    if (points && count >= 2)
+    if (points && count >= 2 && Spend(1 + count / kPointsPerUnit, true))
         DoPolygon(points, count, m_pen, m_brush);
 }
 
 void CDC::Polyline(const POINT* points, int count)
 {
-    if (points && count >= 2 && !m_pen.null)
+    if (points && count >= 2 && !m_pen.null && Spend(1 + count / kPointsPerUnit))
         DoPolyline(points, count, m_pen);
 }
 
 void CDC::FillRgn(const QRegion& region)
 {
-    if (!m_brush.hollow && !region.isEmpty())
+    if (!m_brush.hollow && !region.isEmpty() && Spend(region.rectCount(), false, m_brush.color))
         DoFillRegion(region, m_brush.color);
 }
 
 void CDC::FillRgn(const QRegion& region, COLORREF color)
 {
-    if (!region.isEmpty())
+    if (!region.isEmpty() && Spend(region.rectCount(), false, color & 0xFFFFFF))
         DoFillRegion(region, color & 0xFFFFFF);
 }
 
 void CDC::FillSolidRect(const RECT& rect, COLORREF color)
 {
-    if (!rect.IsEmpty())
+    if (!rect.IsEmpty() && Spend(1, false, color & 0xFFFFFF))
         DoFillRect(rect, color & 0xFFFFFF);
+}
+
+bool CDC::Spend(std::int64_t units, bool withBrush, std::optional<COLORREF> fill)
+{
+    if (!m_budget)
+        return true;
+    if (fill) {
+        if (m_drawnFill != fill)
+            units += kGroupUnits;
+        m_drawnFill = fill;
+    } else {
+        if (m_drawnPen != m_pen)
+            units += kGroupUnits;
+        m_drawnPen = m_pen;
+    }
+    if (withBrush) {
+        if (m_drawnBrush != m_brush)
+            units += kGroupUnits;
+        m_drawnBrush = m_brush;
+    }
+    return m_budget->Spend(units);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QRegion>
@@ -14,6 +16,28 @@ inline constexpr HGDIOBJ NULL_PEN = -3;
 inline constexpr HGDIOBJ BLACK_BRUSH = -4;
 inline constexpr HGDIOBJ WHITE_BRUSH = -5;
 inline constexpr HGDIOBJ HOLLOW_BRUSH = -6;
+
+// A limit on what may be drawn into one picture, shared by every context drawing into it: a
+// picture whose every element is kept (an SVG) must not grow without bound, whatever a line style
+// asks for. A unit is about the smallest element such a picture writes; once the budget is spent
+// the contexts draw nothing more and the renderer stops. A paint device that derives from this
+// class lends its budget to every CPainterDC on it.
+class CDrawingBudget {
+public:
+    explicit CDrawingBudget(std::int64_t units) : m_left(units) {}
+    virtual ~CDrawingBudget() = default;
+
+    // Takes units; false once more was asked for than there was.
+    bool Spend(std::int64_t units)
+    {
+        m_left -= units;
+        return m_left >= 0;
+    }
+    bool Spent() const { return m_left < 0; }
+
+private:
+    std::int64_t m_left;
+};
 
 // A small device context in the manner of GDI: a current position, a selected solid pen and brush
 // made from handles, and drawing with them. Bookkeeping lives here; backends only draw.
@@ -65,7 +89,13 @@ public:
     void FillRgn(const QRegion& region, COLORREF color);
     void FillSolidRect(const RECT& rect, COLORREF color);
 
+    // Drawing spends from budget (none: unlimited); a spent budget draws nothing more.
+    void SetDrawingBudget(CDrawingBudget* budget) { m_budget = budget; }
+    bool BudgetSpent() const { return m_budget && m_budget->Spent(); }
+
 protected:
+    CDrawingBudget* DrawingBudget() const { return m_budget; }
+
     virtual void DoLine(POINT from, POINT to, const Pen& pen) = 0;
     virtual void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) = 0;
     virtual void DoPolyline(const POINT* points, int count, const Pen& pen) = 0;
@@ -80,6 +110,9 @@ private:
         Brush brush;
     };
     const Object* Find(HGDIOBJ handle) const;
+    // Whether an element of that many units may be drawn with the current pen (and brush, or
+    // fill colour); a change of them costs a group of attributes more.
+    bool Spend(std::int64_t units, bool withBrush = false, std::optional<COLORREF> fill = std::nullopt);
     HGDIOBJ Allocate(const Object& object);
 
     std::vector<Object> m_objects;   // index = handle - 1
@@ -91,4 +124,8 @@ private:
     POINT m_position;
     int m_pensCreated = 0;
     int m_brushesCreated = 0;
+    CDrawingBudget* m_budget = nullptr;
+    std::optional<Pen> m_drawnPen;   // what the last element spent for was drawn with
+    std::optional<Brush> m_drawnBrush;
+    std::optional<COLORREF> m_drawnFill;
 };

@@ -164,7 +164,10 @@ std::vector<QRect> DiscRects(int width)
 
 } // namespace
 
-CPainterDC::CPainterDC(QPainter& painter) : m_painter(painter) {}
+CPainterDC::CPainterDC(QPainter& painter) : m_painter(painter)
+{
+    SetDrawingBudget(dynamic_cast<CDrawingBudget*>(painter.device()));
+}
 
 CPainterDC::~CPainterDC() { Flush(); }
 
@@ -312,6 +315,10 @@ void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
         m_painter.drawLines(lines, count);
         return;
     }
+    // Each end of a wide line is a disc of rectangles, paid for on top of the line.
+    if (ends == Ends::Disc && DrawingBudget()
+        && !DrawingBudget()->Spend(std::int64_t{count} * 2 * static_cast<std::int64_t>(DiscOf(pen.width).size())))
+        return;
     m_bands.clear();
     m_slanted.clear();
     // On pixels thin slanted lines follow the rule of the straight ones; elsewhere (SVG) they

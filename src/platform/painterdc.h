@@ -12,6 +12,7 @@
 
 // CDC on a QPainter. Pens follow GDI: a width of 0 or 1 is a one-pixel line, wider pens are
 // geometric with round ends and joins. The painter's pen and brush are set only when they change.
+// A device that is a CDrawingBudget lends it to the context.
 class CPainterDC : public CDC {
 public:
     explicit CPainterDC(QPainter& painter);

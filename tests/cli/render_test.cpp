@@ -488,6 +488,67 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
     EXPECT_EQ(heavyNear.exitCode, kExitOk) << heavyNear.err;
 }
 
+namespace {
+
+// The text form of one line style of 255 passes that each draw 100 ticks at every unit, or 40
+// with a change of colour before each: millions of elements along the plainest strip.
+std::string DenseTicksText(bool colours)
+{
+    std::string pass = "  pass\n    loop\n";
+    for (int i = 0; i < (colours ? 40 : 100); ++i) {
+        if (colours)
+            pass += "    pen-color #" + std::string(i % 2 ? "ff" : "00") + "0000\n";
+        pass += "    tick top 1 bottom 1\n";
+    }
+    pass += "    skip 1\n";
+    std::string text = "style 0\n";
+    for (int i = 0; i < 255; ++i)
+        text += pass;
+    return text;
+}
+
+} // namespace
+
+// An SVG keeps every element it is given: a line style that draws without end is refused as soon
+// as its SVG would pass the size an SVG may have, in bounded memory and time, and nothing is
+// written. The same style as a PNG, and sample files as SVG, are drawn as before.
+TEST_F(CliRender, SvgOfEndlessDrawingIsRefusedEarly)
+{
+    const std::string ticks = Path("ticks.pen"), colours = Path("colours.pen");
+    for (const auto& [pen, withColours] : {std::pair{ticks, false}, std::pair{colours, true}}) {
+        const CliRun assembled = RunCli({"asm", WriteText(pen + ".txt", DenseTicksText(withColours)), "-o", pen});
+        ASSERT_EQ(assembled.exitCode, kExitOk) << assembled.err;
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::string out = Path("out.svg");
+    const char* oneStyle = "an SVG of this line style would be larger than 32 MiB";
+    const std::vector<Case> cases = {
+        {"the sample strip", {"render", ticks, out, "--style", "0"}, oneStyle},
+        {"with colour changes", {"render", colours, out, "--style", "0"}, oneStyle},
+        {"wide pens at scale 8", {"render", ticks, out, "--style", "0", "--scale", "8"}, oneStyle},
+        {"along the gallery", {"render", ticks, out, "--style", "0", "--path", "gallery"}, oneStyle},
+        {"the whole file", {"render", ticks, out}, "an SVG of these line styles would be larger than 32 MiB"},
+    };
+    WriteText(out, "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunCli(c.args, 20000, kLimitedMemory);
+        ASSERT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        QFile kept(QString::fromStdString(out));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    }
+    const CliRun png = RunCli({"render", colours, Path("colours.png"), "--style", "0"}, 20000);
+    EXPECT_EQ(png.exitCode, kExitOk) << png.err;
+    EXPECT_FALSE(Load(Path("colours.png")).isNull());
+}
+
 // Without --size the picture holds the whole path, also where it runs below 0.
 TEST_F(CliRender, NegativeCoordinatesAreMovedIntoThePicture)
 {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "penfile/linepath.h"
 #include "penfile/linestyle.h"
 #include "penfile/renderer.h"
 #include "platform/recordingdc.h"
@@ -306,4 +308,69 @@ TEST(PenCache, SelectsOnlyOnChangeAndKeepsOneObjectAlive)
     }
     // Destroying the cache frees its objects even while they are still selected.
     EXPECT_EQ(dc.LiveObjectCount(), 0);
+}
+
+namespace {
+
+// A pass that repeats as many ticks as it holds at every unit, with a colour change before each
+// second one: every kind of cost of a budget.
+CLineStyle DenseTicks(int passes)
+{
+    Bytes pass = {5};
+    for (int i = 0; i < 40; ++i) {
+        pass.insert(pass.end(), {4, 0x22});
+        if (i % 2)
+            pass.insert(pass.end(), {7, static_cast<std::uint8_t>(i), 0, 0});
+    }
+    pass.insert(pass.end(), {3, 1});
+    CLineStyle style;
+    for (int i = 0; i < passes; ++i)
+        style.AddPass(CLinePass(pass.begin(), pass.end()));
+    return style;
+}
+
+} // namespace
+
+// A budget draws what an unbounded context draws until it is spent, then nothing more, and the
+// walk of the passes ends there instead of running on through every unit.
+TEST(RendererBudget, DrawingStopsWhereTheBudgetIsSpent)
+{
+    const CLineStyle style = DenseTicks(3);
+    CRecordingDC unbounded;
+    style.Draw(&unbounded, 0, 300, kY, kRed, 1);
+    const std::size_t all = unbounded.calls.size();
+    ASSERT_GT(all, 30000u);
+
+    CRecordingDC ample;
+    CDrawingBudget large(1'000'000);
+    ample.SetDrawingBudget(&large);
+    style.Draw(&ample, 0, 300, kY, kRed, 1);
+    EXPECT_FALSE(ample.BudgetSpent());
+    EXPECT_EQ(Segments(ample), Segments(unbounded));
+
+    for (const std::int64_t units : {1, 9, 1000, 20000}) {
+        CRecordingDC bounded;
+        CDrawingBudget small(units);
+        bounded.SetDrawingBudget(&small);
+        style.Draw(&bounded, 0, 300, kY, kRed, 1);
+        EXPECT_TRUE(bounded.BudgetSpent()) << units;
+        // Every call costs a unit at least, and they are the first calls of the whole drawing.
+        ASSERT_LE(bounded.calls.size(), static_cast<std::size_t>(units)) << units;
+        const std::vector<Segment> drawn = Segments(bounded);
+        const std::vector<Segment> whole = Segments(unbounded);
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), whole.begin())) << units;
+        // A colour change costs a group on top of the line drawn with it.
+        if (units == 20000) {
+            EXPECT_LT(bounded.calls.size(), 20000u * 2 / 3);
+        }
+    }
+
+    // Along a path too: once spent, the remaining passes draw nothing.
+    CRecordingDC along;
+    CDrawingBudget few(500);
+    along.SetDrawingBudget(&few);
+    const CStraightPath path(0, kY, 300);
+    DrawLineStyleAlong(style, &along, path, 2, kRed, 1);
+    EXPECT_TRUE(along.BudgetSpent());
+    EXPECT_LE(along.calls.size(), 500u);
 }
