@@ -161,10 +161,8 @@ void CDC::FillSolidRect(const RECT& rect, COLORREF color)
         DoFillRect(rect, color & 0xFFFFFF);
 }
 
-bool CDC::Spend(std::int64_t units, bool withBrush, std::optional<COLORREF> fill)
+bool CDC::SpendOnBudget(std::int64_t units, bool withBrush, std::optional<COLORREF> fill)
 {
-    if (!m_budget)
-        return true;
     if (fill) {
         if (m_drawnFill != fill)
             units += kGroupUnits;

@@ -112,7 +112,11 @@ private:
     const Object* Find(HGDIOBJ handle) const;
     // Whether an element of that many units may be drawn with the current pen (and brush, or
     // fill colour); a change of them costs a group of attributes more.
-    bool Spend(std::int64_t units, bool withBrush = false, std::optional<COLORREF> fill = std::nullopt);
+    bool Spend(std::int64_t units, bool withBrush = false, std::optional<COLORREF> fill = std::nullopt)
+    {
+        return !m_budget || SpendOnBudget(units, withBrush, fill);
+    }
+    bool SpendOnBudget(std::int64_t units, bool withBrush, std::optional<COLORREF> fill);
     HGDIOBJ Allocate(const Object& object);
 
     std::vector<Object> m_objects;   // index = handle - 1
