@@ -20,6 +20,7 @@
 
 // Map data drawn with a pen file's line styles: a large layer against the plain painter with one
 // solid pen (the floor), a zoomed view that culls, and the redraw after an edit of one line style.
+// The pictures drawn on several threads report the CPU time of all threads together.
 
 namespace {
 
@@ -97,7 +98,7 @@ void BM_MapLargeLayer(benchmark::State& state)
     }
     state.counters["features"] = static_cast<double>(scene.FeatureCount());
 }
-BENCHMARK(BM_MapLargeLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapLargeLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same on one painter, one thread (as an SVG is drawn).
 void BM_MapLargeLayerOnePainter(benchmark::State& state)
@@ -169,7 +170,7 @@ void BM_MapTenThousandFeatures(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_MapTenThousandFeatures)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapTenThousandFeatures)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A view ten times closer, showing 1% of the layer: the index leaves the rest out.
 void BM_MapZoomedToOnePercent(benchmark::State& state)
@@ -191,7 +192,7 @@ void BM_MapZoomedToOnePercent(benchmark::State& state)
     }
     state.counters["drawn"] = drawn;
 }
-BENCHMARK(BM_MapZoomedToOnePercent)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapZoomedToOnePercent)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A pen document as the map window sees it, without the rest of the editor.
 class CBenchDocument : public CViewDocument {
@@ -234,7 +235,7 @@ void BM_MapRedrawAfterAnEdit(benchmark::State& state)
     }
     state.counters["redrawn%"] = 100 * covered / (double(kWidth) * kHeight);
 }
-BENCHMARK(BM_MapRedrawAfterAnEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapRedrawAfterAnEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -169,7 +169,7 @@ void CMapView::InvalidatePatterns(const std::set<int>& patterns)
             used.insert(p);
     const CViewDocument* doc = GetDocument();
     if (!used.empty() && doc)
-        Invalidate(m_scene.AreaOfPatterns(used, m_view, doc->LineStyles(), m_settings));
+        Invalidate(m_scene.AreaOfPatterns(used, m_view, doc->LineStyles(), m_settings, m_drawnReaches));
 }
 
 void CMapView::InvalidatePatternsFrom(int first, int last)
@@ -216,12 +216,10 @@ void CMapView::RedrawNow()
         // are drawn whole on a scratch picture instead, and only the region is copied over.
         if (m_scratch.size() != m_cache.size())
             m_scratch = QImage(m_cache.size(), QImage::Format_RGB32);
-        PaintMapImage(m_scratch, m_scene, m_view, styles, m_settings, m_background, &m_dirty);
-        QPainter painter(&m_cache);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : m_dirty)
-            painter.drawImage(r.topLeft(), m_scratch, r);
+        PaintMapImage(m_scratch, m_scene, m_view, styles, m_settings, m_background, &m_dirty, &m_cache);
     }
+    // The whole picture is now drawn with the line styles as they are.
+    m_drawnReaches = MeasureStyleReaches(styles);
     m_lastRedrawn = m_dirty;
     m_dirty = QRegion();
     ++m_redraws;

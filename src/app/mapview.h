@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -102,6 +103,9 @@ private:
     QImage m_cache;
     QImage m_scratch;   // where a part of the picture is redrawn before it is copied in
     QRegion m_dirty;
+    // How far the line styles the kept picture was drawn with reach: an edit redraws where the
+    // old line style drew as well as where the new one will.
+    std::vector<MapStyleReach> m_drawnReaches;
     QRegion m_lastRedrawn;
     int m_redraws = 0;
     mutable std::optional<std::set<int>> m_usedPatterns;

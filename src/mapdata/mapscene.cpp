@@ -162,31 +162,25 @@ public:
     }
 };
 
+MapStyleReach MeasureStyle(const CLineStyle& style)
+{
+    MapStyleReach s;
+    for (const auto& pass : style) {
+        // Twice the reach, capped: a capped one may reach as far as an offset can.
+        const int extent = pass->GetExtentAndFlags() >> 8;
+        s.offset = std::max(s.offset, extent >= 255 ? 255.0 : extent / 2.0);
+        CPenReach pens;
+        CPassWalk<CPenReach>(*pass, CPassWalk<CPenReach>::kNoEnd, pens).Sweep();
+        s.ownWidth = std::max(s.ownWidth, pens.ownWidth);
+        s.widthPlus = std::max(s.widthPlus, pens.widthPlus);
+    }
+    return s;
+}
+
 // The reach of each line style of a drawing, worked out once per drawing.
 class CReach {
 public:
-    struct Style {
-        double offset = 0;   // the farthest a code draws from the line, in units
-        int ownWidth = 0;    // the widest pen of its own
-        int widthPlus = 0;   // the most it adds to the user width
-    };
-
-    static Style Measure(const CLineStyle& style)
-    {
-        Style s;
-        for (const auto& pass : style) {
-            // Twice the reach, capped: a capped one may reach as far as an offset can.
-            const int extent = pass->GetExtentAndFlags() >> 8;
-            s.offset = std::max(s.offset, extent >= 255 ? 255.0 : extent / 2.0);
-            CPenReach pens;
-            CPassWalk<CPenReach>(*pass, CPassWalk<CPenReach>::kNoEnd, pens).Sweep();
-            s.ownWidth = std::max(s.ownWidth, pens.ownWidth);
-            s.widthPlus = std::max(s.widthPlus, pens.widthPlus);
-        }
-        return s;
-    }
-
-    static double Pixels(const Style* style, int width, int scale)
+    static double Pixels(const MapStyleReach* style, int width, int scale)
     {
         const int widest = style ? std::max(width + style->widthPlus, style->ownWidth) : width;
         // An offset point lies as far as twice the offset out at a sharp corner.
@@ -194,12 +188,13 @@ public:
     }
 
     // widest: the widest pen of any feature drawn.
-    CReach(std::span<const std::unique_ptr<CLineStyle>> styles, int scale, int widest) : m_scale(scale)
+    CReach(std::span<const std::unique_ptr<CLineStyle>> styles, int scale, int widest)
+        : CReach(MeasureStyleReaches(styles), scale, widest)
     {
-        m_styles.reserve(styles.size());
-        for (const auto& style : styles)
-            m_styles.push_back(style ? Measure(*style) : Style{});
-        for (const Style& s : m_styles)
+    }
+    CReach(std::vector<MapStyleReach> styles, int scale, int widest) : m_styles(std::move(styles)), m_scale(scale)
+    {
+        for (const MapStyleReach& s : m_styles)
             m_max = std::max(m_max, Pixels(&s, widest, scale));
         m_max = std::max(m_max, Pixels(nullptr, widest, scale));
     }
@@ -212,7 +207,7 @@ public:
     double Max() const { return m_max; }
 
 private:
-    std::vector<Style> m_styles;
+    std::vector<MapStyleReach> m_styles;
     int m_scale;
     double m_max = 0;
 };
@@ -552,6 +547,8 @@ public:
     // Whether the picture rectangle (x0, y0)-(x1, y1) meets a tile of the region.
     bool Meets(double x0, double y0, double x1, double y1) const
     {
+        if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+            return true;
         if (x1 < m_box.left() || y1 < m_box.top() || x0 > m_box.right() + 1 || y0 > m_box.bottom() + 1)
             return false;
         const auto col = [&](double x) { return static_cast<int>(std::clamp(std::floor((x - m_box.left()) / kTile), 0.0, double(m_cols - 1))); };
@@ -570,22 +567,131 @@ private:
     std::vector<int> m_sums;
 };
 
-// Whether a feature with those bounds, drawing no farther than reach pixels from its line,
-// may draw into the region of mask.
-bool MeetsRegion(const CMapTransform& view, const MapBounds& bounds, double reach, const CTileMask& mask)
+// Picture tiles marked one rectangle at a time, made into a region of bands.
+class CTileMarks {
+public:
+    CTileMarks(int width, int height)
+        : m_cols((width + kTile - 1) / kTile), m_rows((height + kTile - 1) / kTile),
+          m_marked(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), 0)
+    {
+    }
+
+    void Mark(double x0, double y0, double x1, double y1)
+    {
+        // A point that is not a number may be drawn anywhere.
+        if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) {
+            x0 = y0 = 0;
+            x1 = y1 = std::numeric_limits<double>::infinity();
+        }
+        if (x1 < 0 || y1 < 0 || x0 >= m_cols * kTile || y0 >= m_rows * kTile)
+            return;
+        const int c0 = Index(x0, m_cols), c1 = Index(x1, m_cols), r0 = Index(y0, m_rows), r1 = Index(y1, m_rows);
+        for (int r = r0; r <= r1; ++r)
+            std::fill_n(m_marked.begin() + static_cast<std::ptrdiff_t>(r) * m_cols + c0, c1 - c0 + 1, 1);
+    }
+
+    // Runs of marked tiles row by row: bands that do not overlap, as QRegion wants them.
+    QRegion Region() const
+    {
+        std::vector<QRect> rects;
+        for (int r = 0; r < m_rows; ++r) {
+            for (int c = 0; c < m_cols;) {
+                if (!Marked(r, c)) {
+                    ++c;
+                    continue;
+                }
+                const int start = c;
+                while (c < m_cols && Marked(r, c))
+                    ++c;
+                rects.push_back(QRect(start * kTile, r * kTile, (c - start) * kTile, kTile));
+            }
+        }
+        QRegion region;
+        if (!rects.empty())
+            region.setRects(rects.data(), static_cast<int>(rects.size()));
+        return region;
+    }
+
+private:
+    static constexpr int kTile = 8;
+    static int Index(double v, int count) { return static_cast<int>(std::clamp(std::floor(v / kTile), 0.0, double(count - 1))); }
+    bool Marked(int r, int c) const { return m_marked[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(c)] != 0; }
+
+    int m_cols, m_rows;
+    std::vector<std::uint8_t> m_marked;
+};
+
+// Each straight piece of a feature's lines on the picture, a ring's closing one included, cut
+// so that the box of a piece lies near its line; a line of one point is a piece from it to itself.
+template <typename F>
+void ForEachPiece(const CMapTransform& view, const MapFeature& feature, F&& piece)
 {
-    const PathPoint a = view.ToPixel({bounds.minX, bounds.maxY});
-    const PathPoint b = view.ToPixel({bounds.maxX, bounds.minY});
-    return mask.Meets(a.x - reach - 1, a.y - reach - 1, b.x + reach + 1, b.y + reach + 1);
+    constexpr double kPieceLength = 16;
+    constexpr double kMaxCuts = 4096;   // so that a line across a deep zoom stays cheap
+    const auto cut = [&](PathPoint a, PathPoint b) {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const int n = length > kPieceLength ? static_cast<int>(std::min(std::ceil(length / kPieceLength), kMaxCuts)) : 1;
+        PathPoint from = a;
+        for (int i = 1; i <= n; ++i) {
+            const PathPoint to = i == n ? b : PathPoint{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n};
+            piece(from, to);
+            from = to;
+        }
+    };
+    for (const MapPart& part : feature.parts) {
+        const std::size_t n = part.points.size();
+        if (n == 0)
+            continue;
+        PathPoint previous = view.ToPixel(part.points[0]);
+        const PathPoint first = previous;
+        if (n == 1)
+            piece(first, first);
+        for (std::size_t i = 1; i < n; ++i) {
+            const PathPoint p = view.ToPixel(part.points[i]);
+            cut(previous, p);
+            previous = p;
+        }
+        if (part.ring && n > 2)
+            cut(previous, first);
+    }
+}
+
+// Whether a feature drawing no farther than reach pixels from its line may draw into the region
+// of mask: near one of its pieces, or anywhere in its bounds when it is filled.
+bool MeetsRegion(const CMapTransform& view, const MapFeature& feature, double reach, const CTileMask& mask)
+{
+    reach += 1;
+    const PathPoint a = view.ToPixel({feature.bounds.minX, feature.bounds.maxY});
+    const PathPoint b = view.ToPixel({feature.bounds.maxX, feature.bounds.minY});
+    if (!mask.Meets(a.x - reach, a.y - reach, b.x + reach, b.y + reach))
+        return false;
+    if (feature.fill)
+        return true;
+    bool meets = false;
+    ForEachPiece(view, feature, [&](const PathPoint& p, const PathPoint& q) {
+        meets = meets
+            || mask.Meets(std::min(p.x, q.x) - reach, std::min(p.y, q.y) - reach, std::max(p.x, q.x) + reach,
+                          std::max(p.y, q.y) + reach);
+    });
+    return meets;
 }
 
 } // namespace
+
+std::vector<MapStyleReach> MeasureStyleReaches(std::span<const std::unique_ptr<CLineStyle>> styles)
+{
+    std::vector<MapStyleReach> reaches;
+    reaches.reserve(styles.size());
+    for (const auto& style : styles)
+        reaches.push_back(style ? MeasureStyle(*style) : MapStyleReach{});
+    return reaches;
+}
 
 double CMapScene::ReachOf(const CLineStyle* style, int width, int scale)
 {
     if (!style)
         return CReach::Pixels(nullptr, width, scale);
-    const CReach::Style measured = CReach::Measure(*style);
+    const MapStyleReach measured = MeasureStyle(*style);
     return CReach::Pixels(&measured, width, scale);
 }
 
@@ -650,7 +756,7 @@ void CMapScene::DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::
         if (feature.kind != MapFeatureKind::Line)
             continue;
         const MapPen pen = settings.PenOf(feature);
-        if (!MeetsRegion(view, feature.bounds, reach.Of(pen), mask))
+        if (!MeetsRegion(view, feature, reach.Of(pen), mask))
             continue;
         const bool inFile = pen.pattern >= 0 && pen.pattern < static_cast<int>(styles.size());
         painter.Draw(feature, pen, inFile ? styles[static_cast<std::size_t>(pen.pattern)].get() : nullptr);
@@ -658,55 +764,32 @@ void CMapScene::DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::
 }
 
 QRegion CMapScene::AreaOfPatterns(const std::set<int>& patterns, const CMapTransform& view,
-                                  std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings) const
+                                  std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings,
+                                  std::span<const MapStyleReach> drawn) const
 {
     if (patterns.empty())
         return {};
     const int scale = std::clamp(settings.scale, 1, kMaxRenderScale);
+    const int widest = WidestPen(settings);
+    const CReach reaches(styles, scale, widest);
+    const CReach before(std::vector<MapStyleReach>(drawn.begin(), drawn.end()), scale, widest);
     // Tiles of the picture, so that a thousand features make a region of a few bands.
-    constexpr int kTile = 16;
-    const int cols = (view.Width() + kTile - 1) / kTile;
-    const int rows = (view.Height() + kTile - 1) / kTile;
-    std::vector<std::uint8_t> marked(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-    const CReach reaches(styles, scale, WidestPen(settings));
-    bool any = false;
-    for (const FeatureRef ref : FeaturesIn(AreaNear(view, 0, 0, view.Width(), view.Height(), reaches.Max()))) {
+    CTileMarks marks(view.Width(), view.Height());
+    for (const FeatureRef ref : FeaturesIn(AreaNear(view, 0, 0, view.Width(), view.Height(), std::max(reaches.Max(), before.Max())))) {
         const MapFeature& feature = Feature(ref);
         if (feature.kind != MapFeatureKind::Line)
             continue;
         const MapPen pen = settings.PenOf(feature);
         if (!patterns.count(pen.pattern))
             continue;
-        const double reach = reaches.Of(pen) + 1;
-        const PathPoint a = view.ToPixel({feature.bounds.minX, feature.bounds.maxY});
-        const PathPoint b = view.ToPixel({feature.bounds.maxX, feature.bounds.minY});
-        const int c0 = static_cast<int>(std::clamp(std::floor((a.x - reach) / kTile), 0.0, double(cols - 1)));
-        const int c1 = static_cast<int>(std::clamp(std::floor((b.x + reach) / kTile), 0.0, double(cols - 1)));
-        const int r0 = static_cast<int>(std::clamp(std::floor((a.y - reach) / kTile), 0.0, double(rows - 1)));
-        const int r1 = static_cast<int>(std::clamp(std::floor((b.y + reach) / kTile), 0.0, double(rows - 1)));
-        for (int r = r0; r <= r1; ++r)
-            std::fill_n(marked.begin() + static_cast<std::ptrdiff_t>(r) * cols + c0, c1 - c0 + 1, 1);
-        any = true;
+        const double reach = std::max(reaches.Of(pen), before.Of(pen)) + 1;
+        // Along the line, piece by piece: a region's fill is its brush's, whatever its line style.
+        ForEachPiece(view, feature, [&](const PathPoint& a, const PathPoint& b) {
+            marks.Mark(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                       std::max(a.y, b.y) + reach);
+        });
     }
-    if (!any)
-        return {};
-    // Runs of marked tiles row by row: bands that do not overlap, as QRegion wants them.
-    std::vector<QRect> rects;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols;) {
-            if (!marked[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)]) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < cols && marked[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)])
-                ++c;
-            rects.push_back(QRect(start * kTile, r * kTile, (c - start) * kTile, kTile));
-        }
-    }
-    QRegion region;
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region & QRegion(0, 0, view.Width(), view.Height());
+    return marks.Region() & QRegion(0, 0, view.Width(), view.Height());
 }
 
 std::optional<CMapScene::FeatureRef> CMapScene::FeatureAt(const CMapTransform& view, double x, double y,

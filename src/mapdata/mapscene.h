@@ -48,6 +48,15 @@ struct MapDrawReport {
     std::vector<std::string> Lines(const MapPen& defaultPen) const;
 };
 
+// How far a line style draws beyond its line, measured from its codes.
+struct MapStyleReach {
+    double offset = 0;   // the farthest a code draws from the line, in units
+    int ownWidth = 0;    // the widest pen of its own
+    int widthPlus = 0;   // the most it adds to the user width
+};
+// Of each line style of a table, in its order.
+std::vector<MapStyleReach> MeasureStyleReaches(std::span<const std::unique_ptr<CLineStyle>> styles);
+
 // The layers of map data to draw, with an index of where their features lie, so a view draws
 // only the features in it. The data must outlive the scene.
 class CMapScene {
@@ -87,9 +96,12 @@ public:
     void DrawIn(CDC* dc, const CMapTransform& view, std::span<const std::unique_ptr<CLineStyle>> styles,
                 const MapDrawSettings& settings, const QRegion& region) const;
 
-    // The picture pixels the features drawn with one of patterns may cover in the view.
+    // The picture pixels the features drawn with one of patterns may cover in the view, along
+    // their lines. drawn: the reaches of the line styles a kept picture was drawn with, when
+    // styles have changed since; the area then also covers what those drew.
     QRegion AreaOfPatterns(const std::set<int>& patterns, const CMapTransform& view,
-                           std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings) const;
+                           std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings,
+                           std::span<const MapStyleReach> drawn = {}) const;
 
     // The topmost feature drawn within tolerance picture pixels of picture position (x, y).
     std::optional<FeatureRef> FeatureAt(const CMapTransform& view, double x, double y, double tolerance) const;

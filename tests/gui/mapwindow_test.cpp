@@ -3,6 +3,9 @@
 // styles of its document.
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QMenuBar>
@@ -12,6 +15,7 @@
 #include "app/mapview.h"
 #include "editor/commandids.h"
 #include "guifixture.h"
+#include "mapdata/mappainter.h"
 #include "mapfixtures.h"
 #include "penfile/pendocument.h"
 
@@ -238,6 +242,47 @@ TEST_F(MapWindowTest, AnEditRedrawsOnlyWhereItsLineStyleIsDrawn)
     EditLineStyle(5, CLinePass{PassCode::PenColorOwn, 0, 200, 0, PassCode::PenWidthOwn, 9, PassCode::DrawToEnd});
     const QImage shown = map->grab().toImage();
     EXPECT_EQ(shown.pixelColor(onFive), QColor(0, 200, 0));
+}
+
+TEST_F(MapWindowTest, APictureRedrawnInPartAfterEditsIsThePictureDrawnAfresh)
+{
+    CMapView* map = OpenMap();
+    ASSERT_NE(map, nullptr);
+    map->RedrawNow();
+    const auto differing = [&] {
+        QImage fresh(map->Picture().size(), QImage::Format_RGB32);
+        PaintMapImage(fresh, map->Scene(), map->Transform(), Doc()->LineStyles(), map->Settings(), map->Background());
+        int n = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                n += fresh.pixel(x, y) != map->Picture().pixel(x, y);
+        return n;
+    };
+    const CLinePass wide{PassCode::PenColorOwn, 0, 200, 0, PassCode::PenWidthOwn, 25, PassCode::DrawToEnd};
+    const CLinePass thin{PassCode::PenColorOwn, 200, 0, 0, PassCode::DrawToEnd};
+    // Each step redraws a part only; what a wider line style drew before must go as well.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"wide", [&] { EditLineStyle(5, wide); }},
+        {"wide to thin", [&] { EditLineStyle(5, thin); }},
+        {"thin to wide", [&] { EditLineStyle(5, wide); }},
+        {"two edits before a redraw", [&] {
+             EditLineStyle(5, thin);
+             EditLineStyle(5, CLinePass{PassCode::DrawToEnd});
+         }},
+        {"undo", [&] { ASSERT_TRUE(Run(ID_EDIT_UNDO)); }},
+        {"renumbered", [&] {
+             CGestureScope gesture(*Doc(), "Insert");
+             Doc()->InsertLineStyle(3, std::make_unique<CLineStyle>());
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        map->RedrawNow();
+        EXPECT_FALSE(map->LastRedrawn().isEmpty());
+        EXPECT_NE(map->LastRedrawn(), QRegion(map->Picture().rect()));
+        EXPECT_EQ(differing(), 0);
+    }
 }
 
 TEST_F(MapWindowTest, InsertingALineStyleRenumbersTheOnesAfterIt)

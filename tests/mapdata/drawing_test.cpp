@@ -446,6 +446,38 @@ TEST(MapScene, AreaOfPatternsCoversTheirFeaturesOnly)
     EXPECT_FALSE(both.contains(QPoint(1000, 1000)));
 }
 
+TEST(MapScene, AreaOfPatternsFollowsTheLinesAndWhatTheOldLineStyleDrew)
+{
+    // A long diagonal line: the area runs along it, not over the whole of its bounds.
+    MapFeature f;
+    f.kind = MapFeatureKind::Line;
+    f.parts.push_back({{{100, 100}, {900, 900}}, false});
+    f.bounds = {100, 100, 900, 900};
+    f.pen = MapPen{2, 1, 0};
+    MapData data;
+    data.layers.push_back({});
+    data.layers[0].features.push_back(f);
+    data.layers[0].bounds = f.bounds;
+    const CMapScene scene(data);
+    const CMapTransform view = CMapTransform::Fit({0, 0, 1000, 1000}, 1000, 1000);
+    const Styles styles = MapTestStyles(10);
+    const QRegion area = scene.AreaOfPatterns({2}, view, styles, {});
+    EXPECT_TRUE(area.contains(QPoint(500, 500)));
+    EXPECT_TRUE(area.contains(QPoint(150, 850)));
+    EXPECT_FALSE(area.contains(QPoint(850, 850)));   // a corner of the bounds, far from the line
+    EXPECT_FALSE(area.contains(QPoint(540, 500)));
+
+    // The picture kept was drawn when line style 2 was 41 pixels wide: where that reached is
+    // redrawn too.
+    Styles wide = MapTestStyles(10);
+    wide[2] = std::make_unique<CLineStyle>();
+    wide[2]->AddPass(CLinePass{PassCode::PenWidthOwn, 41, PassCode::DrawToEnd});
+    const QRegion both = scene.AreaOfPatterns({2}, view, styles, {}, MeasureStyleReaches(wide));
+    EXPECT_TRUE(both.contains(QPoint(520, 500)));
+    EXPECT_TRUE(both.contains(area.boundingRect().center()));
+    EXPECT_FALSE(both.contains(QPoint(850, 850)));
+}
+
 TEST_F(MapDrawing, FeatureAtFindsTheTopmostLineOrRegionUnderThePoint)
 {
     const CMapScene scene(data);
