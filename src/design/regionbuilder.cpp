@@ -20,7 +20,7 @@ public:
     // Fills out with the banded rectangles of the union less the cells of cut, as ToRegion's
     // bands would be; false (nothing done) when the rectangles are not all on one grid of cells
     // or do not fit.
-    bool Union(const std::vector<RECT>& rects, const std::vector<RECT>& cut, std::vector<QRect>& out)
+    bool Union(const std::vector<RECT>& rects, const std::vector<RECT>& cut, std::vector<RECT>& out)
     {
         if (!Measure(rects, cut))
             return false;
@@ -96,7 +96,7 @@ private:
     }
 
     // Equal neighbouring rows join into one band; an empty row ends the band above it.
-    void ReadBands(std::vector<QRect>& out)
+    void ReadBands(std::vector<RECT>& out)
     {
         std::size_t bandStart = 0;
         bool open = false;
@@ -105,7 +105,7 @@ private:
             const int y = m_top + r * kCellPixels;
             if (open && std::equal(row, row + m_words, m_bits[r - 1])) {
                 for (std::size_t k = bandStart; k < out.size(); ++k)
-                    out[k].setBottom(y + kCellPixels - 1);
+                    out[k].bottom = y + kCellPixels;
                 continue;
             }
             bandStart = out.size();
@@ -136,75 +136,68 @@ private:
         }
     }
 
-    void AddRun(std::vector<QRect>& out, int from, int to, int y) const
+    void AddRun(std::vector<RECT>& out, int from, int to, int y) const
     {
-        out.emplace_back(m_left + from * kCellPixels, y, (to - from) * kCellPixels, kCellPixels);
+        out.push_back(RECT{m_left + from * kCellPixels, y, m_left + to * kCellPixels, y + kCellPixels});
     }
 
     std::uint64_t m_bits[kGridRows][kGridWords];
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0, m_rows = 0, m_words = 0;
 };
 
-std::optional<QRegion> OnCellGrid(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
+std::optional<CRegion> OnCellGrid(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
 {
-    static std::vector<QRect> out;
-    out.clear();
+    std::vector<RECT> out;
     static CCellGrid grid;
     if (!grid.Union(rects, cut, out))
         return std::nullopt;
-    QRegion region;
-    region.setRects(out.data(), static_cast<int>(out.size()));
-    return region;
+    return CRegion::FromBands(std::move(out));
 }
 
 } // namespace
 
-QRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
+CRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
 {
     if (m_rects.empty())
-        return QRegion();
+        return CRegion();
     if (cut.m_rects.empty())
         return ToRegion();
-    if (std::optional<QRegion> region = OnCellGrid(m_rects, cut.m_rects))
+    if (std::optional<CRegion> region = OnCellGrid(m_rects, cut.m_rects))
         return *region;
-    return ToRegion().subtracted(cut.ToRegion());
+    return ToRegion().Subtracted(cut.ToRegion());
 }
 
 // Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
 // the covering rectangles give sorted, merged runs, and equal neighbouring bands join. That is
-// the banded form QRegion keeps, so it can take the rectangles as they are.
-QRegion CRegionBuilder::ToRegion() const
+// the banded form a region keeps, so it can take the rectangles as they are.
+CRegion CRegionBuilder::ToRegion() const
 {
     if (m_rects.empty())
-        return QRegion();
+        return CRegion();
     if (m_rects.size() == 1)
-        return QRegion(ToQRect(m_rects.front()));
+        return CRegion(m_rects.front());
 
     static const std::vector<RECT> nothing;
-    if (std::optional<QRegion> region = OnCellGrid(m_rects, nothing))
+    if (std::optional<CRegion> region = OnCellGrid(m_rects, nothing))
         return *region;
 
     // Scratch buffers kept between calls: outlines are built one at a time, often.
     static std::vector<RECT> byTop;
     byTop.assign(m_rects.begin(), m_rects.end());
     std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
-    static std::vector<QRect> out;
-    out.clear();
+    std::vector<RECT> out;
 
     // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
     // only touching ones of the same width join.
     if (std::adjacent_find(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return b.top < a.bottom; })
         == byTop.end()) {
         for (const RECT& r : byTop) {
-            if (!out.empty() && out.back().bottom() + 1 == r.top && out.back().left() == r.left
-                && out.back().right() + 1 == r.right)
-                out.back().setBottom(r.bottom - 1);
+            if (!out.empty() && out.back().bottom == r.top && out.back().left == r.left && out.back().right == r.right)
+                out.back().bottom = r.bottom;
             else
-                out.push_back(ToQRect(r));
+                out.push_back(r);
         }
-        QRegion region;
-        region.setRects(out.data(), static_cast<int>(out.size()));
-        return region;
+        return CRegion::FromBands(std::move(out));
     }
 
     static std::vector<int> edges;
@@ -254,18 +247,16 @@ QRegion CRegionBuilder::ToRegion() const
         }
         if (runs == previous && previousBottom == y0) {
             for (std::size_t k = previousStart; k < out.size(); ++k)
-                out[k].setBottom(y1 - 1);
+                out[k].bottom = y1;
         } else {
             previousStart = out.size();
             for (const Run& run : runs)
-                out.push_back(QRect(run.left, y0, run.right - run.left, y1 - y0));
+                out.push_back(RECT{run.left, y0, run.right, y1});
             previous = runs;
         }
         previousBottom = y1;
     }
-    QRegion region;
-    region.setRects(out.data(), static_cast<int>(out.size()));
-    return region;
+    return CRegion::FromBands(std::move(out));
 }
 
 // Both sides are unions of tall strips whose extents overlap (strips reach far beyond any

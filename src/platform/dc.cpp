@@ -138,15 +138,15 @@ void CDC::Polyline(const POINT* points, int count)
         DoPolyline(points, count, m_pen);
 }
 
-void CDC::FillRgn(const QRegion& region)
+void CDC::FillRgn(const CRegion& region)
 {
-    if (!m_brush.hollow && !region.isEmpty())
+    if (!m_brush.hollow && !region.IsEmpty())
         DoFillRegion(region, m_brush.color);
 }
 
-void CDC::FillRgn(const QRegion& region, COLORREF color)
+void CDC::FillRgn(const CRegion& region, COLORREF color)
 {
-    if (!region.isEmpty())
+    if (!region.IsEmpty())
         DoFillRegion(region, color & 0xFFFFFF);
 }
 

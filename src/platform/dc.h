@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include <QRegion>
-
 #include "platform/geometry.h"
+#include "platform/region.h"
 
 // GDI object handle: positive for objects a caller created, negative for stock objects, 0 = none.
 using HGDIOBJ = int;
@@ -61,15 +60,15 @@ public:
     void Polygon(const POINT* points, int count);
     void Polyline(const POINT* points, int count);
     // Fills with the current brush; a hollow brush fills nothing.
-    void FillRgn(const QRegion& region);
-    void FillRgn(const QRegion& region, COLORREF color);
+    void FillRgn(const CRegion& region);
+    void FillRgn(const CRegion& region, COLORREF color);
     void FillSolidRect(const RECT& rect, COLORREF color);
 
 protected:
     virtual void DoLine(POINT from, POINT to, const Pen& pen) = 0;
     virtual void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) = 0;
     virtual void DoPolyline(const POINT* points, int count, const Pen& pen) = 0;
-    virtual void DoFillRegion(const QRegion& region, COLORREF color) = 0;
+    virtual void DoFillRegion(const CRegion& region, COLORREF color) = 0;
     virtual void DoFillRect(const RECT& rect, COLORREF color) = 0;
 
 private:
