@@ -46,7 +46,9 @@ private:
 
     CKeptSample m_strip;
     QTimer m_more;
-    bool m_drawingOn = false;   // the last paint left work for the next
+    // The last paint left work for the next; so does a new window, whose first frame also lays
+    // out and paints the canvas: its strip starts with a slice.
+    bool m_drawingOn = true;
 };
 
 // The view of a design window: the sample strip above the canvas. Its commands act on the

@@ -12,7 +12,7 @@ struct Run {
 
 // The rectangles of the band that covers row y, from cursor on (which moves past the bands
 // above y); an empty span when no band covers it.
-std::span<const RECT> BandCovering(const std::vector<RECT>& rects, std::size_t& cursor, int y)
+std::span<const RECT> BandCovering(std::span<const RECT> rects, std::size_t& cursor, int y)
 {
     while (cursor < rects.size() && rects[cursor].bottom <= y)
         ++cursor;
@@ -21,7 +21,7 @@ std::span<const RECT> BandCovering(const std::vector<RECT>& rects, std::size_t& 
     std::size_t end = cursor;
     while (end < rects.size() && rects[end].top == rects[cursor].top)
         ++end;
-    return std::span<const RECT>(rects.data() + cursor, end - cursor);
+    return rects.subspan(cursor, end - cursor);
 }
 
 void AppendRun(std::vector<Run>& runs, Run run)
@@ -92,26 +92,25 @@ private:
 
 CRegion::CRegion(const RECT& rect)
 {
-    if (!rect.IsEmpty()) {
-        m_rects.push_back(rect);
+    if (!rect.IsEmpty())
         m_bounds = rect;
-    }
 }
 
 CRegion CRegion::FromBands(std::vector<RECT> bands)
 {
     CRegion region;
-    region.m_rects = std::move(bands);
+    if (bands.size() == 1)
+        region.m_bounds = bands.front();
+    else
+        region.m_rects = std::move(bands);
     region.MeasureBounds();
     return region;
 }
 
 void CRegion::MeasureBounds()
 {
-    if (m_rects.empty()) {
-        m_bounds = RECT{};
+    if (m_rects.empty())
         return;
-    }
     m_bounds = RECT{m_rects.front().left, m_rects.front().top, m_rects.front().right, m_rects.back().bottom};
     for (const RECT& r : m_rects) {
         m_bounds.left = std::min(m_bounds.left, r.left);
@@ -121,7 +120,7 @@ void CRegion::MeasureBounds()
 
 void CRegion::Translate(int dx, int dy)
 {
-    if (m_rects.empty())
+    if (IsEmpty())
         return;
     for (RECT& r : m_rects)
         r.Offset(dx, dy);
@@ -157,23 +156,24 @@ CRegion CRegion::Subtracted(const CRegion& other) const
 // combine on their own.
 CRegion CRegion::Combined(const CRegion& other, Op op) const
 {
+    const std::span<const RECT> mine = Rects(), theirs = other.Rects();
     std::vector<int> edges;
-    edges.reserve(2 * (m_rects.size() + other.m_rects.size()));
-    for (const std::vector<RECT>* side : {&m_rects, &other.m_rects})
-        for (const RECT& r : *side) {
+    edges.reserve(2 * (mine.size() + theirs.size()));
+    for (const std::span<const RECT> side : {mine, theirs})
+        for (const RECT& r : side) {
             edges.push_back(r.top);
             edges.push_back(r.bottom);
         }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
-    CRegion result;
-    CBandWriter writer(result.m_rects);
+    std::vector<RECT> bands;
+    CBandWriter writer(bands);
     std::vector<Run> runs;
     std::size_t cursorA = 0, cursorB = 0;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-        const std::span<const RECT> a = BandCovering(m_rects, cursorA, edges[i]);
-        const std::span<const RECT> b = BandCovering(other.m_rects, cursorB, edges[i]);
+        const std::span<const RECT> a = BandCovering(mine, cursorA, edges[i]);
+        const std::span<const RECT> b = BandCovering(theirs, cursorB, edges[i]);
         runs.clear();
         if (op == Op::Union)
             UniteRuns(a, b, runs);
@@ -181,8 +181,7 @@ CRegion CRegion::Combined(const CRegion& other, Op op) const
             SubtractRuns(a, b, runs);
         writer.Add(edges[i], edges[i + 1], runs);
     }
-    result.MeasureBounds();
-    return result;
+    return FromBands(std::move(bands));
 }
 
 namespace {
@@ -228,9 +227,8 @@ struct PolygonEdge {
 
 CRegion CRegion::FromPolygon(std::span<const POINT> points)
 {
-    CRegion region;
     if (points.size() < 3)
-        return region;
+        return CRegion();
     std::vector<PolygonEdge> edges;
     int yMin = points.front().y, yMax = points.front().y;
     POINT previous = points.back();
@@ -245,7 +243,8 @@ CRegion CRegion::FromPolygon(std::span<const POINT> points)
         yMax = std::max(yMax, current.y);
         previous = current;
     }
-    CBandWriter writer(region.m_rects);
+    std::vector<RECT> bands;
+    CBandWriter writer(bands);
     std::vector<PolygonEdge*> active;
     std::vector<Run> runs;
     for (int y = yMin; y < yMax; ++y) {
@@ -269,6 +268,5 @@ CRegion CRegion::FromPolygon(std::span<const POINT> points)
         for (PolygonEdge* edge : active)
             edge->Step();
     }
-    region.MeasureBounds();
-    return region;
+    return FromBands(std::move(bands));
 }

@@ -356,7 +356,7 @@ TEST(LayerTest, SelectionRegions)
     CRegion frame;
     f.layer->SelectionFrameRegion(frame);
     // A ring 3 pixels wide around the selection: the band above it, the sides, the band below.
-    EXPECT_EQ(frame.Rects(), (std::vector<RECT>{{s.left - 3, s.top - 3, s.right + 3, s.top},
+    EXPECT_EQ(std::vector<RECT>(frame.Rects().begin(), frame.Rects().end()), (std::vector<RECT>{{s.left - 3, s.top - 3, s.right + 3, s.top},
                                                 {s.left - 3, s.top, s.left, s.bottom},
                                                 {s.right, s.top, s.right + 3, s.bottom},
                                                 {s.left - 3, s.bottom, s.right + 3, s.bottom + 3}}));

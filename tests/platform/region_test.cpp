@@ -63,6 +63,11 @@ TEST(RegionTest, EmptyRectanglesAndRegions)
     EXPECT_EQ(box.Subtracted(CRegion()), box);
     EXPECT_EQ(CRegion().United(box), box);
     EXPECT_EQ(CRegion().Translated(4, 4).BoundingRect(), RECT{});
+    // One rectangle, however it was made, is the same region.
+    EXPECT_EQ(CRegion::FromBands({RECT{0, 0, 4, 4}}), box);
+    EXPECT_EQ(box.United(CRegion(RECT{1, 1, 3, 3})), box);
+    ASSERT_EQ(box.Translated(2, 1).Rects().size(), 1u);
+    EXPECT_EQ(box.Translated(2, 1).Rects()[0], (RECT{2, 1, 6, 5}));
     // Apart, a difference leaves the region as it was.
     EXPECT_EQ(box.Subtracted(CRegion(RECT{4, 0, 8, 4})), box);
 }
