@@ -113,8 +113,8 @@ void CLineSampleWnd::paintEvent(QPaintEvent*)
         return;
     QElapsedTimer painting;
     painting.start();
-    const bool done = m_strip.UpdateStrip(client, m_pLineStyle, settings, m_drawingOn ? kSliceBudget : kPaintBudget);
-    m_drawingOn = !done;
+    const bool done = m_strip.UpdateStrip(client, m_pLineStyle, settings, m_budget);
+    m_budget = done ? kPaintBudget : kSliceBudget;
     const QImage& image = m_strip.Image();
     // Until a first picture of this size is drawn, the background stands in for what is missing.
     if (image.size() != client)
