@@ -167,9 +167,7 @@ CRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
     return ToRegion().Subtracted(cut.ToRegion());
 }
 
-// Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
-// the covering rectangles give sorted, merged runs, and equal neighbouring bands join. That is
-// the banded form a region keeps, so it can take the rectangles as they are.
+// Outlines on the design grid go through the bitmap of cells; others through the general union.
 CRegion CRegionBuilder::ToRegion() const
 {
     if (m_rects.empty())
@@ -181,82 +179,7 @@ CRegion CRegionBuilder::ToRegion() const
     if (std::optional<CRegion> region = OnCellGrid(m_rects, nothing))
         return *region;
 
-    // Scratch buffers kept between calls: outlines are built one at a time, often.
-    static std::vector<RECT> byTop;
-    byTop.assign(m_rects.begin(), m_rects.end());
-    std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
-    std::vector<RECT> out;
-
-    // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
-    // only touching ones of the same width join.
-    if (std::adjacent_find(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return b.top < a.bottom; })
-        == byTop.end()) {
-        for (const RECT& r : byTop) {
-            if (!out.empty() && out.back().bottom == r.top && out.back().left == r.left && out.back().right == r.right)
-                out.back().bottom = r.bottom;
-            else
-                out.push_back(r);
-        }
-        return CRegion::FromBands(std::move(out));
-    }
-
-    static std::vector<int> edges;
-    edges.clear();
-    for (const RECT& r : m_rects) {
-        edges.push_back(r.top);
-        edges.push_back(r.bottom);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-    struct Run {
-        int left, right;
-        bool operator==(const Run&) const = default;
-    };
-    static std::vector<RECT> active;
-    active.clear();
-    std::size_t next = 0;
-
-    static std::vector<Run> runs;
-    static std::vector<Run> previous;
-    previous.clear();
-    int previousBottom = 0;
-    std::size_t previousStart = 0;
-    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-        const int y0 = edges[i];
-        const int y1 = edges[i + 1];
-        // Every rectangle begun by now and not yet ended covers the whole band; the active
-        // ones are kept in order of their left edges.
-        while (next < byTop.size() && byTop[next].top <= y0) {
-            const RECT& r = byTop[next++];
-            active.insert(std::upper_bound(active.begin(), active.end(), r,
-                                           [](const RECT& a, const RECT& b) { return a.left < b.left; }),
-                          r);
-        }
-        std::erase_if(active, [y0](const RECT& r) { return r.bottom <= y0; });
-        runs.clear();
-        for (const RECT& r : active) {
-            if (!runs.empty() && r.left <= runs.back().right)
-                runs.back().right = std::max(runs.back().right, r.right);
-            else
-                runs.push_back({r.left, r.right});
-        }
-        if (runs.empty()) {
-            previous.clear();
-            continue;
-        }
-        if (runs == previous && previousBottom == y0) {
-            for (std::size_t k = previousStart; k < out.size(); ++k)
-                out[k].bottom = y1;
-        } else {
-            previousStart = out.size();
-            for (const Run& run : runs)
-                out.push_back(RECT{run.left, y0, run.right, y1});
-            previous = runs;
-        }
-        previousBottom = y1;
-    }
-    return CRegion::FromBands(std::move(out));
+    return CRegion::UnionOf(m_rects);
 }
 
 // Both sides are unions of tall strips whose extents overlap (strips reach far beyond any

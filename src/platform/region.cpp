@@ -1,6 +1,7 @@
 #include "platform/region.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -105,6 +106,62 @@ CRegion CRegion::FromBands(std::vector<RECT> bands)
         region.m_rects = std::move(bands);
     region.MeasureBounds();
     return region;
+}
+
+// Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
+// the covering rectangles give sorted, merged runs, and equal neighbouring bands join.
+CRegion CRegion::UnionOf(std::span<const RECT> rects)
+{
+    // Scratch kept between calls: outlines are built one at a time, often.
+    thread_local std::vector<RECT> byTop;
+    byTop.clear();
+    std::copy_if(rects.begin(), rects.end(), std::back_inserter(byTop), [](const RECT& r) { return !r.IsEmpty(); });
+    std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    std::vector<RECT> bands;
+    // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
+    // only touching ones of the same width join.
+    if (std::adjacent_find(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return b.top < a.bottom; })
+        == byTop.end()) {
+        for (const RECT& r : byTop) {
+            if (!bands.empty() && bands.back().bottom == r.top && bands.back().left == r.left && bands.back().right == r.right)
+                bands.back().bottom = r.bottom;
+            else
+                bands.push_back(r);
+        }
+        return FromBands(std::move(bands));
+    }
+
+    thread_local std::vector<int> edges;
+    edges.clear();
+    for (const RECT& r : byTop) {
+        edges.push_back(r.top);
+        edges.push_back(r.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    thread_local std::vector<RECT> active;
+    active.clear();
+    thread_local std::vector<Run> runs;
+    CBandWriter writer(bands);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int y0 = edges[i];
+        // Every rectangle begun by now and not yet ended covers the whole band; the active
+        // ones are kept in order of their left edges.
+        while (next < byTop.size() && byTop[next].top <= y0) {
+            const RECT& r = byTop[next++];
+            active.insert(std::upper_bound(active.begin(), active.end(), r,
+                                           [](const RECT& a, const RECT& b) { return a.left < b.left; }),
+                          r);
+        }
+        std::erase_if(active, [y0](const RECT& r) { return r.bottom <= y0; });
+        runs.clear();
+        for (const RECT& r : active)
+            AppendRun(runs, {r.left, r.right});
+        writer.Add(y0, edges[i + 1], runs);
+    }
+    return FromBands(std::move(bands));
 }
 
 void CRegion::MeasureBounds()

@@ -17,6 +17,8 @@ public:
     explicit CRegion(const RECT& rect);
     // Rectangles that already are in banded form, such as another region's.
     static CRegion FromBands(std::vector<RECT> bands);
+    // The union of any rectangles (empty ones count for nothing).
+    static CRegion UnionOf(std::span<const RECT> rects);
     // The pixels inside a polygon under the non-zero winding rule, scan-converted as the X11
     // region code does (and QRegion with Qt::WindingFill after it).
     static CRegion FromPolygon(std::span<const POINT> points);

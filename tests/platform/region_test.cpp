@@ -18,6 +18,7 @@ std::vector<QRect> RectsOf(const QRegion& region) { return std::vector<QRect>(re
 struct RandomRegion {
     CRegion region;
     QRegion expected;
+    std::vector<RECT> rects;
 };
 
 RandomRegion MakeRandomRegion(std::mt19937& random, int span)
@@ -30,6 +31,7 @@ RandomRegion MakeRandomRegion(std::mt19937& random, int span)
         const int x = place(random), y = place(random);
         const RECT rect{x, y, x + size(random), y + size(random)};
         r.region += CRegion(rect);
+        r.rects.push_back(rect);
         if (!rect.IsEmpty())
             r.expected += ToQRect(rect);
     }
@@ -45,6 +47,7 @@ TEST(RegionTest, UnionsAndDifferencesAreQtsRectangleForRectangle)
         const RandomRegion a = MakeRandomRegion(random, span);
         const RandomRegion b = MakeRandomRegion(random, span);
         ASSERT_EQ(RectsOf(ToQRegion(a.region)), RectsOf(a.expected)) << "round " << round;
+        ASSERT_EQ(CRegion::UnionOf(a.rects), a.region) << "round " << round;
         ASSERT_EQ(RectsOf(ToQRegion(a.region.United(b.region))), RectsOf(a.expected.united(b.expected))) << "round " << round;
         ASSERT_EQ(RectsOf(ToQRegion(a.region.Subtracted(b.region))), RectsOf(a.expected.subtracted(b.expected)))
             << "round " << round;
