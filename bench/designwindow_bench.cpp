@@ -203,6 +203,9 @@ void BM_OpenDesignWindow(benchmark::State& state)
         QApplication::processEvents();
         state.PauseTiming();
         CLineFrame::FrameOf(view)->close();
+        // The closed window goes as it does in the running event loop, which processEvents()
+        // alone never lets happen: otherwise every window stays, and each open pays for new memory.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         a.Settle();
         state.ResumeTiming();
     }
