@@ -102,11 +102,15 @@ struct App {
         auto* view = qobject_cast<CDesignView*>(app.MainFrame()->ActiveView());
         return view;
     }
-    // Lets the Line Preview finish what it draws after the window opened.
-    void Settle()
+    // Lets the Line Preview and the window's sample strip finish what they draw after the
+    // window opened, a slice a frame.
+    void Settle(const CDesignView* view = nullptr)
     {
         QApplication::processEvents();
-        for (int turn = 0; turn < 10000 && !app.MainFrame()->LinePreview()->Canvas()->IsCurrent(); ++turn)
+        const auto drawing = [&] {
+            return !app.MainFrame()->LinePreview()->Canvas()->IsCurrent() || (view && !view->Sample()->IsCurrent());
+        };
+        for (int turn = 0; turn < 10000 && drawing(); ++turn)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
 };
@@ -199,6 +203,9 @@ void BM_OpenDesignWindow(benchmark::State& state)
         QApplication::processEvents();
         state.PauseTiming();
         CLineFrame::FrameOf(view)->close();
+        // The closed window goes as it does in the running event loop, which processEvents()
+        // alone never lets happen: otherwise every window stays, and each open pays for new memory.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         a.Settle();
         state.ResumeTiming();
     }
@@ -228,7 +235,7 @@ void BM_DragStep(benchmark::State& state)
     CDesignView* view = a.Open();
     CLineFrame::FrameOf(view)->resize(static_cast<int>(state.range(0)), 700);
     CDesignCanvas* canvas = view->Canvas();
-    a.Settle();
+    a.Settle(view);
     const QPoint draw = canvas->LayerToWidget(0, POINT{7, 35});
     SendMouse(canvas, QEvent::MouseMove, draw, Qt::NoButton);
     SendMouse(canvas, QEvent::MouseButtonPress, draw, Qt::LeftButton);
@@ -290,7 +297,7 @@ void BM_DesignWindowKey(benchmark::State& state)
     CLineFrame::FrameOf(view)->resize(1200, 700);
     CDesignCanvas* canvas = view->Canvas();
     canvas->setFocus();
-    a.Settle();
+    a.Settle(view);
     const int kind = static_cast<int>(state.range(0));
     int step = 0;
     for (auto _ : state) {
@@ -318,7 +325,7 @@ void BM_PropertyDialogOk(benchmark::State& state)
     CDesignView* view = a.Open();
     CLineFrame::FrameOf(view)->resize(1200, 700);
     CDesignCanvas* canvas = view->Canvas();
-    a.Settle();
+    a.Settle(view);
     CLayer* layer = canvas->GetLayer(0);
     CDesignObject* draw = layer->GetNext();
     while (draw && draw->GetKind() != DesignKind::Draw)

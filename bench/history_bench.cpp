@@ -111,9 +111,10 @@ void BM_UndoRedoStepWithDesignWindow(benchmark::State& state)
     a.DragStep(1);
     a.doc->History().Stack()->undo();
     a.doc->History().Stack()->redo();
-    // What the Line Preview draws after the window opened is done before the steps.
+    // What the Line Preview and the strip draw after the window opened is done before the steps.
     QApplication::processEvents();
-    for (int turn = 0; turn < 10000 && !a.app.MainFrame()->LinePreview()->Canvas()->IsCurrent(); ++turn)
+    for (int turn = 0; turn < 10000 && (!a.app.MainFrame()->LinePreview()->Canvas()->IsCurrent() || !design->Sample()->IsCurrent());
+         ++turn)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     bool undo = true;
     for (auto _ : state) {

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layer.PaintObjects(context);
     int x = 0;
     for (const CDesignObject* o : layer.GetObjects()) {
-        QRegion shape;
+        CRegion shape;
         o->GetShapeAt(shape, x, layer.GetTop());
         std::string text;
         o->Describe(text);

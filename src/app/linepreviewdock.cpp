@@ -31,7 +31,8 @@ void CLinePreviewCanvas::SetSource(CView* view)
 {
     m_view = view;
     m_drawingOn = true;
-    update();
+    // The window that became the source shows its first frame before the gallery draws for it.
+    m_frame.start(kFrameMilliseconds);
 }
 
 void CLinePreviewCanvas::SetLineWidth(int width)

@@ -56,11 +56,12 @@ class CLinePreviewCanvas : public QWidget {
 public:
     // Drawing per paint, in the kept sample's units: a paint after a change draws about 15 full
     // passes (the whole of most line styles, within a frame); the first paint for another window
-    // and the slices that go on with a larger drawing in later turns less than half of that, to
-    // let the window and the input through.
+    // (a frame after it became the source, so that the window paints first) and the slices that
+    // go on with a larger drawing in later turns less than half of that, to let the window and
+    // the input through.
     static constexpr long kPaintBudget = 200000;
     static constexpr long kSliceBudget = 80000;
-    static constexpr int kFrameMilliseconds = 16;
+    static constexpr int kFrameMilliseconds = CKeptSample::kFrameMilliseconds;
 
     explicit CLinePreviewCanvas(QWidget* parent = nullptr);
     void SetSource(CView* view);

@@ -38,10 +38,10 @@ RECT CDesignObject::GetBounds(int x) const
     return CellBlock(x, m_layer->GetTop() - HalfPen(w), 1, w);
 }
 
-void CDesignObject::GetShapeAt(QRegion& region, int x, int) const
+void CDesignObject::GetShapeAt(CRegion& region, int x, int) const
 {
     const RECT bounds = GetBounds(x);
-    region = bounds.IsEmpty() ? QRegion() : QRegion(ToQRect(bounds));
+    region = bounds.IsEmpty() ? CRegion() : CRegion(bounds);
 }
 
 void CDesignObject::Describe(std::string& text) const { AppendValue(text, ", x: ", GetX()); }

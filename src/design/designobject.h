@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QRegion>
+#include "platform/region.h"
 
 #include "design/objectpool.h"
 #include "platform/geometry.h"
@@ -65,7 +65,7 @@ public:
     // The object's rectangle in layer pixels when it starts at unit x.
     virtual RECT GetBounds(int x) const;
     virtual void RebuildShape() {}
-    virtual void GetShapeAt(QRegion& region, int x, int top) const;
+    virtual void GetShapeAt(CRegion& region, int x, int top) const;
     // Appends the status details (", x: 3, len: 5") to text.
     virtual void Describe(std::string& text) const;
     virtual void Paint(LayerPaintContext& context, int x) const;

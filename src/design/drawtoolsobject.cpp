@@ -39,7 +39,7 @@ void CDrawToolsObject::Paint(LayerPaintContext& context, int x) const
         dc.FillSolidRect(RECT{left, top, left + 3, top + 7}, brush);
     const int h = std::min(GetPenWidth(), 7);
     const int barTop = top + (8 - h) / 2;
-    dc.FillRgn(QRegion(left, barTop, 7, h));
+    dc.FillRgn(CRegion(RECT{left, barTop, left + 7, barTop + h}));
 }
 
 int CDrawToolsObject::GetPenWidth() const

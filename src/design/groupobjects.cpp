@@ -10,7 +10,7 @@ namespace {
 bool InRange(int v) { return v >= -15 && v <= 15; }
 
 // Places the group's outline from one of its points: back over the steps to the Begin.
-void GroupShapeAt(const CDesignObject& point, QRegion& region, int x, int top)
+void GroupShapeAt(const CDesignObject& point, CRegion& region, int x, int top)
 {
     int beginX = x + point.GetLength();
     const CDesignObject* o = &point;
@@ -61,7 +61,7 @@ void CPolygonBeginObject::RebuildShape()
     const COLORREF brush = GetBrushColor();
     const bool filled = brush != kNoColor;
     BeginShape();
-    m_fillShape = QRegion();
+    m_fillShape = CRegion();
     m_hasFill = false;
     static CRegionBuilder below;
     static CRegionBuilder above;
@@ -95,19 +95,19 @@ void CPolygonBeginObject::RebuildShape()
         EndShape();
         return;
     }
-    QRegion fill = between.ToRegionWithout(Cells());
+    CRegion fill = between.ToRegionWithout(Cells());
     EndShape();
-    if (!fill.isEmpty()) {
+    if (!fill.IsEmpty()) {
         m_fillShape = fill;
         m_hasFill = true;
     }
 }
 
-void CPolygonBeginObject::GetShapeAt(QRegion& region, int x, int top) const
+void CPolygonBeginObject::GetShapeAt(CRegion& region, int x, int top) const
 {
     CShapeObject::GetShapeAt(region, x, top);
     if (m_hasFill)
-        region += m_fillShape.translated(x * kUnitPixels, top * kUnitPixels);
+        region += m_fillShape.Translated(x * kUnitPixels, top * kUnitPixels);
 }
 
 void CPolygonBeginObject::Describe(std::string& text) const
@@ -185,7 +185,7 @@ int CPolygonTickObject::GetNameId() const { return Ids::IDS_POLYGON_TICK; }
 // The Begin builds the outline of the whole group.
 void CPolygonTickObject::RebuildShape() {}
 
-void CPolygonTickObject::GetShapeAt(QRegion& region, int x, int top) const { GroupShapeAt(*this, region, x, top); }
+void CPolygonTickObject::GetShapeAt(CRegion& region, int x, int top) const { GroupShapeAt(*this, region, x, top); }
 
 int CPolylineBeginObject::GetKind() const { return DesignKind::PolylineBegin; }
 int CPolylineBeginObject::GetNameId() const { return Ids::IDS_POLYLINE_BEGIN; }
@@ -249,4 +249,4 @@ int CPolylinePointObject::GetNameId() const { return Ids::IDS_POLYLINE_POINT; }
 
 void CPolylinePointObject::RebuildShape() {}
 
-void CPolylinePointObject::GetShapeAt(QRegion& region, int x, int top) const { GroupShapeAt(*this, region, x, top); }
+void CPolylinePointObject::GetShapeAt(CRegion& region, int x, int top) const { GroupShapeAt(*this, region, x, top); }

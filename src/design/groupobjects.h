@@ -14,7 +14,7 @@ public:
     int GetByteCount() const override { return 4; }
     RECT GetBounds(int x) const override;
     void RebuildShape() override;
-    void GetShapeAt(QRegion& region, int x, int top) const override;
+    void GetShapeAt(CRegion& region, int x, int top) const override;
     void Describe(std::string& text) const override;
     void Paint(LayerPaintContext& context, int x) const override;
     bool MoveVertically(int delta) override;
@@ -27,11 +27,11 @@ public:
     int GetTopValue() const { return GetSignedByte(2); }
     int GetHeightValue() const { return GetSignedByte(3); }
     // The brush-filled part; empty when there is none.
-    const QRegion& GetFillShape() const { return m_fillShape; }
+    const CRegion& GetFillShape() const { return m_fillShape; }
     bool HasFillShape() const { return m_hasFill; }
 
 protected:
-    QRegion m_fillShape;
+    CRegion m_fillShape;
     bool m_hasFill = false;
 };
 
@@ -41,7 +41,7 @@ public:
     int GetKind() const override;
     int GetNameId() const override;
     void RebuildShape() override;
-    void GetShapeAt(QRegion& region, int x, int top) const override;
+    void GetShapeAt(CRegion& region, int x, int top) const override;
     void Paint(LayerPaintContext&, int) const override {}
     int GetLength() const override { return GetByte(1); }
     bool IsContinuation() const override { return true; }
@@ -70,7 +70,7 @@ public:
     int GetKind() const override;
     int GetNameId() const override;
     void RebuildShape() override;
-    void GetShapeAt(QRegion& region, int x, int top) const override;
+    void GetShapeAt(CRegion& region, int x, int top) const override;
     void Paint(LayerPaintContext&, int) const override {}
     int GetLength() const override { return GetByte(1); }
     bool IsContinuation() const override { return true; }

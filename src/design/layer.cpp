@@ -299,25 +299,25 @@ void CLayer::Select(CDesignObject* object)
 
 void CLayer::SelectAndRepaint(CDesignObject* object)
 {
-    QRegion old;
+    CRegion old;
     SelectionFrameRegion(old);
     Select(object);
-    QRegion now;
+    CRegion now;
     SelectionFrameRegion(now);
-    m_canvas.InvalidateLayerRgn(*this, old.united(now));
+    m_canvas.InvalidateLayerRgn(*this, old.United(now));
 }
 
 namespace {
-QRect Grown(const RECT& r, int by) { return ToQRect(RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}); }
+RECT Grown(const RECT& r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 } // namespace
 
-void CLayer::SelectionRegion(QRegion& region) const { region = QRegion(Grown(m_selRect, 3)); }
+void CLayer::SelectionRegion(CRegion& region) const { region = CRegion(Grown(m_selRect, 3)); }
 
-void CLayer::SelectionFrameRegion(QRegion& region) const
+void CLayer::SelectionFrameRegion(CRegion& region) const
 {
-    region = QRegion(Grown(m_selRect, 3));
+    region = CRegion(Grown(m_selRect, 3));
     if (!m_selRect.IsEmpty())
-        region = region.subtracted(QRegion(ToQRect(m_selRect)));
+        region = region.Subtracted(CRegion(m_selRect));
 }
 
 RECT CLayer::RowRect() const
@@ -409,9 +409,9 @@ void CLayer::PaintObjects(LayerPaintContext& context) const
 
 void CLayer::PaintSelectionFrame(LayerPaintContext& context, COLORREF color) const
 {
-    QRegion frame;
+    CRegion frame;
     SelectionFrameRegion(frame);
-    context.GetDC().FillRgn(frame.translated(0, context.GetItemTop()), color);
+    context.GetDC().FillRgn(frame.Translated(0, context.GetItemTop()), color);
 }
 
 void CLayer::EditLayerProperties(bool showSkips)

@@ -85,8 +85,8 @@ public:
     POINT m_dragAnchor;
     void Select(CDesignObject* object);
     void SelectAndRepaint(CDesignObject* object);
-    void SelectionRegion(QRegion& region) const;
-    void SelectionFrameRegion(QRegion& region) const;
+    void SelectionRegion(CRegion& region) const;
+    void SelectionFrameRegion(CRegion& region) const;
     void RepaintRow();
     // The ending step of every edit that changed bytes: repaint, extent, tail length, notice.
     void Changed();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegion>
+#include "platform/region.h"
 
 #include "platform/geometry.h"
 
@@ -22,7 +22,7 @@ public:
     virtual bool ShowsLayers() const { return true; }
 
     virtual void InvalidateLayerRect(const CLayer& layer, const RECT& rect) = 0;
-    virtual void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) = 0;
+    virtual void InvalidateLayerRgn(const CLayer& layer, const CRegion& region) = 0;
     virtual void UpdateHorizontalExtent() = 0;
     // The layer's top (atTop) or bottom row count changed by delta.
     virtual void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) = 0;
@@ -64,7 +64,7 @@ public:
     int GetLineWidth() const override { return m_lineWidth; }
     bool ShowsLayers() const override { return m_showsLayers; }
     void InvalidateLayerRect(const CLayer&, const RECT&) override { ++m_invalidations; }
-    void InvalidateLayerRgn(const CLayer&, const QRegion&) override { ++m_invalidations; }
+    void InvalidateLayerRgn(const CLayer&, const CRegion&) override { ++m_invalidations; }
     void UpdateHorizontalExtent() override { ++m_extentUpdates; }
     void ItemHeightChanged(const CLayer&, bool, int) override { ++m_heightChanges; }
     void LayerChanged(const CLayer&) override { ++m_changes; }

@@ -278,20 +278,20 @@ void CLayer::ApplyDragChange(bool, bool moveFollowing, int oldX)
         RepaintRow();
         m_canvas.UpdateHorizontalExtent();
     } else {
-        QRegion oldShape;
+        CRegion oldShape;
         s->GetShapeAt(oldShape, oldX, m_top);
-        QRegion oldSel;
+        CRegion oldSel;
         SelectionRegion(oldSel);
         rebuild();
         if (FitRows()) {
             RepaintRow();
         } else {
             Select(s);
-            QRegion newSel;
+            CRegion newSel;
             SelectionRegion(newSel);
-            QRegion newShape;
+            CRegion newShape;
             s->GetShapeAt(newShape, s->GetX(), m_top);
-            m_canvas.InvalidateLayerRgn(*this, newShape.united(oldShape).united(oldSel).united(newSel));
+            m_canvas.InvalidateLayerRgn(*this, newShape.United(oldShape).United(oldSel).United(newSel));
         }
     }
     if (m_endMarker != nullptr && m_endMarker->GetKind() != DesignKind::Loop)

@@ -1,7 +1,5 @@
 #include "design/lineobjects.h"
 
-#include <QPolygon>
-
 #include "design/layer.h"
 #include "design/paintcontext.h"
 #include "penfile/passcodes.h"
@@ -16,9 +14,8 @@ void CDrawToEndObject::RebuildShape()
 {
     const int w = GetPenWidth();
     const RECT b = CellBlock(0, -HalfPen(w), 1, w);
-    const QPolygon arrow({QPoint(b.left, b.top - 1), QPoint(b.right, b.top + (b.bottom - b.top) / 2 - 1),
-                          QPoint(b.left, b.bottom)});
-    m_shape = QRegion(arrow, Qt::WindingFill);
+    const POINT arrow[] = {{b.left, b.top - 1}, {b.right, b.top + (b.bottom - b.top) / 2 - 1}, {b.left, b.bottom}};
+    m_shape = CRegion::FromPolygon(arrow);
 }
 
 int CDrawObject::GetKind() const { return DesignKind::Draw; }

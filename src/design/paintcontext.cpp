@@ -3,14 +3,16 @@
 #include "design/designobject.h"
 #include "platform/dc.h"
 
-void LayerPaintContext::PaintShapeAt(const QRegion& region, int x, int row)
+void LayerPaintContext::PaintShapeAt(const CRegion& region, int x, int row)
 {
-    if (region.isEmpty())
+    if (region.IsEmpty())
         return;
-    m_dc.FillRgn(region.translated(x * kUnitPixels, m_itemTop + row * kUnitPixels));
+    m_dc.FillRgn(region.Translated(x * kUnitPixels, m_itemTop + row * kUnitPixels));
 }
 
 void LayerPaintContext::PaintDot(int x, int row)
 {
-    m_dc.FillRgn(QRegion(x * kUnitPixels + 7, m_itemTop + row * kUnitPixels + 7, 2, 2));
+    const int left = x * kUnitPixels + 7;
+    const int top = m_itemTop + row * kUnitPixels + 7;
+    m_dc.FillRgn(CRegion(RECT{left, top, left + 2, top + 2}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegion>
+#include "platform/region.h"
 
 #include "platform/geometry.h"
 
@@ -16,7 +16,7 @@ public:
     int GetItemTop() const { return m_itemTop; }
 
     // Fills the region, moved by x units right and row units down, with the current brush.
-    void PaintShapeAt(const QRegion& region, int x, int row);
+    void PaintShapeAt(const CRegion& region, int x, int row);
     // Fills the 2 by 2 pixels at the grid point (x, row) with the current brush.
     void PaintDot(int x, int row);
 

@@ -20,7 +20,7 @@ public:
     // Fills out with the banded rectangles of the union less the cells of cut, as ToRegion's
     // bands would be; false (nothing done) when the rectangles are not all on one grid of cells
     // or do not fit.
-    bool Union(const std::vector<RECT>& rects, const std::vector<RECT>& cut, std::vector<QRect>& out)
+    bool Union(const std::vector<RECT>& rects, const std::vector<RECT>& cut, std::vector<RECT>& out)
     {
         if (!Measure(rects, cut))
             return false;
@@ -96,7 +96,7 @@ private:
     }
 
     // Equal neighbouring rows join into one band; an empty row ends the band above it.
-    void ReadBands(std::vector<QRect>& out)
+    void ReadBands(std::vector<RECT>& out)
     {
         std::size_t bandStart = 0;
         bool open = false;
@@ -105,7 +105,7 @@ private:
             const int y = m_top + r * kCellPixels;
             if (open && std::equal(row, row + m_words, m_bits[r - 1])) {
                 for (std::size_t k = bandStart; k < out.size(); ++k)
-                    out[k].setBottom(y + kCellPixels - 1);
+                    out[k].bottom = y + kCellPixels;
                 continue;
             }
             bandStart = out.size();
@@ -136,136 +136,50 @@ private:
         }
     }
 
-    void AddRun(std::vector<QRect>& out, int from, int to, int y) const
+    void AddRun(std::vector<RECT>& out, int from, int to, int y) const
     {
-        out.emplace_back(m_left + from * kCellPixels, y, (to - from) * kCellPixels, kCellPixels);
+        out.push_back(RECT{m_left + from * kCellPixels, y, m_left + to * kCellPixels, y + kCellPixels});
     }
 
     std::uint64_t m_bits[kGridRows][kGridWords];
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0, m_rows = 0, m_words = 0;
 };
 
-std::optional<QRegion> OnCellGrid(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
+std::optional<CRegion> OnCellGrid(const std::vector<RECT>& rects, const std::vector<RECT>& cut)
 {
-    static std::vector<QRect> out;
-    out.clear();
+    std::vector<RECT> out;
     static CCellGrid grid;
     if (!grid.Union(rects, cut, out))
         return std::nullopt;
-    QRegion region;
-    region.setRects(out.data(), static_cast<int>(out.size()));
-    return region;
+    return CRegion::FromBands(std::move(out));
 }
 
 } // namespace
 
-QRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
+CRegion CRegionBuilder::ToRegionWithout(const CRegionBuilder& cut) const
 {
     if (m_rects.empty())
-        return QRegion();
+        return CRegion();
     if (cut.m_rects.empty())
         return ToRegion();
-    if (std::optional<QRegion> region = OnCellGrid(m_rects, cut.m_rects))
+    if (std::optional<CRegion> region = OnCellGrid(m_rects, cut.m_rects))
         return *region;
-    return ToRegion().subtracted(cut.ToRegion());
+    return ToRegion().Subtracted(cut.ToRegion());
 }
 
-// Cuts the union into horizontal bands between the distinct top and bottom edges; in each band
-// the covering rectangles give sorted, merged runs, and equal neighbouring bands join. That is
-// the banded form QRegion keeps, so it can take the rectangles as they are.
-QRegion CRegionBuilder::ToRegion() const
+// Outlines on the design grid go through the bitmap of cells; others through the general union.
+CRegion CRegionBuilder::ToRegion() const
 {
     if (m_rects.empty())
-        return QRegion();
+        return CRegion();
     if (m_rects.size() == 1)
-        return QRegion(ToQRect(m_rects.front()));
+        return CRegion(m_rects.front());
 
     static const std::vector<RECT> nothing;
-    if (std::optional<QRegion> region = OnCellGrid(m_rects, nothing))
+    if (std::optional<CRegion> region = OnCellGrid(m_rects, nothing))
         return *region;
 
-    // Scratch buffers kept between calls: outlines are built one at a time, often.
-    static std::vector<RECT> byTop;
-    byTop.assign(m_rects.begin(), m_rects.end());
-    std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
-    static std::vector<QRect> out;
-    out.clear();
-
-    // Rectangles that share no rows (the cells of a thin tick or slanted line) are bands already;
-    // only touching ones of the same width join.
-    if (std::adjacent_find(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return b.top < a.bottom; })
-        == byTop.end()) {
-        for (const RECT& r : byTop) {
-            if (!out.empty() && out.back().bottom() + 1 == r.top && out.back().left() == r.left
-                && out.back().right() + 1 == r.right)
-                out.back().setBottom(r.bottom - 1);
-            else
-                out.push_back(ToQRect(r));
-        }
-        QRegion region;
-        region.setRects(out.data(), static_cast<int>(out.size()));
-        return region;
-    }
-
-    static std::vector<int> edges;
-    edges.clear();
-    for (const RECT& r : m_rects) {
-        edges.push_back(r.top);
-        edges.push_back(r.bottom);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-    struct Run {
-        int left, right;
-        bool operator==(const Run&) const = default;
-    };
-    static std::vector<RECT> active;
-    active.clear();
-    std::size_t next = 0;
-
-    static std::vector<Run> runs;
-    static std::vector<Run> previous;
-    previous.clear();
-    int previousBottom = 0;
-    std::size_t previousStart = 0;
-    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-        const int y0 = edges[i];
-        const int y1 = edges[i + 1];
-        // Every rectangle begun by now and not yet ended covers the whole band; the active
-        // ones are kept in order of their left edges.
-        while (next < byTop.size() && byTop[next].top <= y0) {
-            const RECT& r = byTop[next++];
-            active.insert(std::upper_bound(active.begin(), active.end(), r,
-                                           [](const RECT& a, const RECT& b) { return a.left < b.left; }),
-                          r);
-        }
-        std::erase_if(active, [y0](const RECT& r) { return r.bottom <= y0; });
-        runs.clear();
-        for (const RECT& r : active) {
-            if (!runs.empty() && r.left <= runs.back().right)
-                runs.back().right = std::max(runs.back().right, r.right);
-            else
-                runs.push_back({r.left, r.right});
-        }
-        if (runs.empty()) {
-            previous.clear();
-            continue;
-        }
-        if (runs == previous && previousBottom == y0) {
-            for (std::size_t k = previousStart; k < out.size(); ++k)
-                out[k].setBottom(y1 - 1);
-        } else {
-            previousStart = out.size();
-            for (const Run& run : runs)
-                out.push_back(QRect(run.left, y0, run.right - run.left, y1 - y0));
-            previous = runs;
-        }
-        previousBottom = y1;
-    }
-    QRegion region;
-    region.setRects(out.data(), static_cast<int>(out.size()));
-    return region;
+    return CRegion::UnionOf(m_rects);
 }
 
 // Both sides are unions of tall strips whose extents overlap (strips reach far beyond any

@@ -27,19 +27,19 @@ CRegionBuilder& CShapeObject::Cells()
 
 RECT CShapeObject::GetBounds(int x) const
 {
-    QRegion placed;
+    CRegion placed;
     GetShapeAt(placed, x, m_layer->GetTop());
-    if (placed.isEmpty())
+    if (placed.IsEmpty())
         return RECT{0, 0, -1, -1};
-    RECT box = FromQRect(placed.boundingRect());
+    RECT box = placed.BoundingRect();
     --box.left;
     --box.top;
     return box;
 }
 
-void CShapeObject::GetShapeAt(QRegion& region, int x, int top) const
+void CShapeObject::GetShapeAt(CRegion& region, int x, int top) const
 {
-    region = m_shape.translated(x * kUnitPixels, top * kUnitPixels);
+    region = m_shape.Translated(x * kUnitPixels, top * kUnitPixels);
 }
 
 void CShapeObject::Paint(LayerPaintContext& context, int x) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegion>
+#include "platform/region.h"
 
 #include "design/designobject.h"
 #include "design/regionbuilder.h"
@@ -10,10 +10,10 @@
 class CShapeObject : public CDesignObject {
 public:
     RECT GetBounds(int x) const override;
-    void GetShapeAt(QRegion& region, int x, int top) const override;
+    void GetShapeAt(CRegion& region, int x, int top) const override;
     void Paint(LayerPaintContext& context, int x) const override;
 
-    const QRegion& GetShape() const { return m_shape; }
+    const CRegion& GetShape() const { return m_shape; }
 
     // Outline builders, in cells relative to the object, between BeginShape and EndShape; extra
     // collects strips 1000 cells long below (down) or above each block, which polygons
@@ -32,7 +32,7 @@ protected:
     // Scratch space for the cells of the outline being built; one outline is built at a time.
     static CRegionBuilder& Cells();
 
-    QRegion m_shape;
+    CRegion m_shape;
 };
 
 

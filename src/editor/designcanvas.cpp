@@ -498,11 +498,11 @@ QRect CDesignCanvas::LayerRectToWidget(int index, const RECT& rect) const
     return QRect(topLeft, QSize(rect.Width() * m_zoom, rect.Height() * m_zoom));
 }
 
-QRegion CDesignCanvas::LayerRegionToWidget(int index, const QRegion& region) const
+QRegion CDesignCanvas::LayerRegionToWidget(int index, const CRegion& region) const
 {
     QRegion out;
-    for (const QRect& r : region)
-        out += LayerRectToWidget(index, FromQRect(r));
+    for (const RECT& r : region.Rects())
+        out += LayerRectToWidget(index, r);
     return out;
 }
 
@@ -540,7 +540,7 @@ QRegion CDesignCanvas::SelectionFrameInWidget(int index) const
     const CLayer* layer = GetLayer(index);
     if (!layer)
         return {};
-    QRegion frame;
+    CRegion frame;
     layer->SelectionFrameRegion(frame);
     return LayerRegionToWidget(index, frame);
 }
@@ -744,7 +744,7 @@ void CDesignCanvas::InvalidateLayerRect(const CLayer& layer, const RECT& rect)
     viewport()->update(LayerRectToWidget(index, grown));
 }
 
-void CDesignCanvas::InvalidateLayerRgn(const CLayer& layer, const QRegion& region)
+void CDesignCanvas::InvalidateLayerRgn(const CLayer& layer, const CRegion& region)
 {
     const int index = IndexOfLayer(&layer);
     if (index >= 0)

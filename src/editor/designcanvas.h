@@ -126,7 +126,7 @@ public:
     QPoint LayerToWidget(int index, POINT layer) const;
     // A rectangle or region in layer pixels of item index, in widget pixels.
     QRect LayerRectToWidget(int index, const RECT& rect) const;
-    QRegion LayerRegionToWidget(int index, const QRegion& region) const;
+    QRegion LayerRegionToWidget(int index, const CRegion& region) const;
     // The item under a widget point; -1 below the last item.
     int ItemFromPoint(QPoint widget) const;
     // Item index's rectangle in widget pixels (the full viewport width).
@@ -176,7 +176,7 @@ public:
     int GetLineWidth() const override { return m_lineWidth; }
     IPropertyEditor* GetPropertyEditor() const override { return &m_propertyDialogs; }
     void InvalidateLayerRect(const CLayer& layer, const RECT& rect) override;
-    void InvalidateLayerRgn(const CLayer& layer, const QRegion& region) override;
+    void InvalidateLayerRgn(const CLayer& layer, const CRegion& region) override;
     void UpdateHorizontalExtent() override;
     void ItemHeightChanged(const CLayer& layer, bool atTop, int delta) override;
     void LayerChanged(const CLayer& layer) override;

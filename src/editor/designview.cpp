@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -110,16 +111,19 @@ void CLineSampleWnd::paintEvent(QPaintEvent*)
     const QSize client = ClientSize();
     if (client.isEmpty())
         return;
-    const bool done = m_strip.UpdateStrip(client, m_pLineStyle, settings, m_drawingOn ? kSliceBudget : kPaintBudget);
-    m_drawingOn = !done;
+    QElapsedTimer painting;
+    painting.start();
+    const bool done = m_strip.UpdateStrip(client, m_pLineStyle, settings, m_budget);
+    m_budget = done ? kPaintBudget : kSliceBudget;
     const QImage& image = m_strip.Image();
     // Until a first picture of this size is drawn, the background stands in for what is missing.
     if (image.size() != client)
         painter.fillRect(QRect(QPoint(1, 1), client), ToQColor(settings.bkColor));
     if (!image.isNull())
         painter.drawImage(1, 1, image, 0, 0, client.width(), client.height());
+    // The next slice after the rest of this frame: the canvas and the input go first.
     if (!done)
-        m_more.start(0);
+        m_more.start(static_cast<int>(std::max<qint64>(0, CKeptSample::kFrameMilliseconds - painting.elapsed())));
 }
 
 // ---- View -----------------------------------------------------------------------------------

@@ -25,8 +25,11 @@ public:
     static constexpr int kControlId = 1233;
     // Drawing per paint in the kept sample's units: a paint after a change draws most line
     // styles whole (about a frame), the slices that go on with a larger drawing a third of that.
+    // A new window's first paint draws less again: that frame also decodes, lays out and paints
+    // the canvas's layers.
     static constexpr long kPaintBudget = 250000;
     static constexpr long kSliceBudget = 150000;
+    static constexpr long kFirstBudget = 50000;
 
     explicit CLineSampleWnd(QWidget* parent = nullptr);
     // Whether the strip shows the line style as it is now (nothing left to draw).
@@ -46,7 +49,7 @@ private:
 
     CKeptSample m_strip;
     QTimer m_more;
-    bool m_drawingOn = false;   // the last paint left work for the next
+    long m_budget = kFirstBudget;   // for the next paint
 };
 
 // The view of a design window: the sample strip above the canvas. Its commands act on the

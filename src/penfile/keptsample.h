@@ -29,6 +29,8 @@ public:
 
     // Units of work: one is a pass byte drawn along 64 units of line.
     static constexpr long kUnlimited = 0;
+    // The views that draw in slices draw at most one a frame.
+    static constexpr int kFrameMilliseconds = 16;
 
     // Brings Image() up to style along the gallery with settings, drawing at most about budget
     // units (kUnlimited: all). True when Image() now shows exactly that; false when work is left

@@ -10,7 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include "penfile/linegallery.h"
 #include "penfile/linepath.h"
@@ -65,13 +66,16 @@ void PaintPenListBackground(QPainter& painter, const QRect& area, const PenListS
 namespace {
 
 // A number is drawn digit by digit from laid-out digits kept per font: laying out a short text
-// costs more than drawing a sample, and a list has numbers up to 65534. Nothing clips it: a
-// five-digit number runs on over the edge of the number area, whole. Per thread, as painters are.
+// costs more than drawing a sample, and a list has numbers up to 65534. The digits are kept as
+// glyph runs, which draw straight from their font engine: a static text looks its engine up
+// again at every draw, under the font database's lock that the threads of a large picture share.
+// Nothing clips a number: a five-digit one runs on over the edge of the number area, whole.
+// Per thread, as painters are.
 void DrawNumber(QPainter& painter, QPoint topLeft, int number)
 {
     struct Digits {
         QFont font;
-        std::array<QStaticText, 10> glyphs;
+        std::array<QGlyphRun, 10> glyphs;
         std::array<qreal, 10> advances{};
     };
     thread_local std::optional<Digits> digits;
@@ -81,9 +85,14 @@ void DrawNumber(QPainter& painter, QPoint topLeft, int number)
         const QFontMetricsF metrics(digits->font);
         for (int d = 0; d < 10; ++d) {
             const QString text(QChar(u'0' + d));
-            digits->glyphs[static_cast<std::size_t>(d)].setText(text);
-            digits->glyphs[static_cast<std::size_t>(d)].setTextFormat(Qt::PlainText);
-            digits->glyphs[static_cast<std::size_t>(d)].prepare(QTransform(), digits->font);
+            QTextLayout layout(text, digits->font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (!runs.isEmpty())
+                digits->glyphs[static_cast<std::size_t>(d)] = runs.front();
             digits->advances[static_cast<std::size_t>(d)] = metrics.horizontalAdvance(text);
         }
     }
@@ -96,7 +105,7 @@ void DrawNumber(QPainter& painter, QPoint topLeft, int number)
             continue;
         }
         const std::size_t d = static_cast<std::size_t>(c.unicode() - u'0');
-        painter.drawStaticText(QPointF(x, topLeft.y()), digits->glyphs[d]);
+        painter.drawGlyphRun(QPointF(x, topLeft.y()), digits->glyphs[d]);
         x += digits->advances[d];
     }
 }

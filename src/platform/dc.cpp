@@ -143,15 +143,15 @@ void CDC::Polyline(const POINT* points, int count)
         DoPolyline(points, count, m_pen);
 }
 
-void CDC::FillRgn(const QRegion& region)
+void CDC::FillRgn(const CRegion& region)
 {
-    if (!m_brush.hollow && !region.isEmpty() && Spend(region.rectCount(), false, m_brush.color))
+    if (!m_brush.hollow && !region.IsEmpty() && Spend(std::ssize(region.Rects()), false, m_brush.color))
         DoFillRegion(region, m_brush.color);
 }
 
-void CDC::FillRgn(const QRegion& region, COLORREF color)
+void CDC::FillRgn(const CRegion& region, COLORREF color)
 {
-    if (!region.isEmpty() && Spend(region.rectCount(), false, color & 0xFFFFFF))
+    if (!region.IsEmpty() && Spend(std::ssize(region.Rects()), false, color & 0xFFFFFF))
         DoFillRegion(region, color & 0xFFFFFF);
 }
 

@@ -4,9 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include <QRegion>
-
 #include "platform/geometry.h"
+#include "platform/region.h"
 
 // GDI object handle: positive for objects a caller created, negative for stock objects, 0 = none.
 using HGDIOBJ = int;
@@ -85,8 +84,8 @@ public:
     void Polygon(const POINT* points, int count);
     void Polyline(const POINT* points, int count);
     // Fills with the current brush; a hollow brush fills nothing.
-    void FillRgn(const QRegion& region);
-    void FillRgn(const QRegion& region, COLORREF color);
+    void FillRgn(const CRegion& region);
+    void FillRgn(const CRegion& region, COLORREF color);
     void FillSolidRect(const RECT& rect, COLORREF color);
 
     // Drawing spends from budget (none: unlimited); a spent budget draws nothing more.
@@ -99,7 +98,7 @@ protected:
     virtual void DoLine(POINT from, POINT to, const Pen& pen) = 0;
     virtual void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) = 0;
     virtual void DoPolyline(const POINT* points, int count, const Pen& pen) = 0;
-    virtual void DoFillRegion(const QRegion& region, COLORREF color) = 0;
+    virtual void DoFillRegion(const CRegion& region, COLORREF color) = 0;
     virtual void DoFillRect(const RECT& rect, COLORREF color) = 0;
 
 private:

@@ -446,11 +446,14 @@ void CPainterDC::DoPolyline(const POINT* points, int count, const Pen& pen)
     StrokeOutline(count, false, pen);
 }
 
-void CPainterDC::DoFillRegion(const QRegion& region, COLORREF color)
+void CPainterDC::DoFillRegion(const CRegion& region, COLORREF color)
 {
     Flush();
     // The design canvas fills its cells as regions of many rectangles.
-    FillRects(std::span<const QRect>(region.begin(), region.end()), color);
+    m_regionRects.clear();
+    for (const RECT& r : region.Rects())
+        m_regionRects.push_back(ToQRect(r));
+    FillRects(m_regionRects, color);
 }
 
 void CPainterDC::DoFillRect(const RECT& rect, COLORREF color)

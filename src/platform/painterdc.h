@@ -36,7 +36,7 @@ protected:
     void DoLine(POINT from, POINT to, const Pen& pen) override;
     void DoPolygon(const POINT* points, int count, const Pen& pen, const Brush& brush) override;
     void DoPolyline(const POINT* points, int count, const Pen& pen) override;
-    void DoFillRegion(const QRegion& region, COLORREF color) override;
+    void DoFillRegion(const CRegion& region, COLORREF color) override;
     void DoFillRect(const RECT& rect, COLORREF color) override;
 
 private:
@@ -68,6 +68,7 @@ private:
     std::vector<QPoint> m_scratch;
     std::vector<QLine> m_edges;
     std::vector<QRect> m_bands;    // lines along an axis, filled as rectangles
+    std::vector<QRect> m_regionRects;
     std::vector<QLine> m_slanted;
     bool m_batching = false;
     std::vector<QLine> m_lines;   // pending lines, all of m_linesPen

@@ -13,7 +13,7 @@ public:
         std::vector<POINT> points;   // Line: from, to
         Pen pen;
         Brush brush;
-        QRegion region;              // FillRegion
+        CRegion region;              // FillRegion
         RECT rect;                   // FillRect
         COLORREF color = 0;          // FillRegion, FillRect
     };
@@ -41,7 +41,7 @@ protected:
     {
         calls.push_back({Kind::Polyline, {points, points + count}, pen, {}, {}, {}, 0});
     }
-    void DoFillRegion(const QRegion& region, COLORREF color) override
+    void DoFillRegion(const CRegion& region, COLORREF color) override
     {
         calls.push_back({Kind::FillRegion, {}, {}, {}, region, {}, color});
     }

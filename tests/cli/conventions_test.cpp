@@ -230,7 +230,8 @@ TEST(CliConventions, FrontLinksQtCoreOnly)
 }
 
 // A command the front does not hold runs in the same process, from the commands' library: the
-// front and the library alone, without velmora-cli-all, check, draw and describe.
+// front and the library alone, without velmora-cli-all, draw and describe; the check needs
+// neither.
 TEST(CliConventions, HandedOverCommandsRunInTheFrontsProcess)
 {
     QTemporaryDir dir;
@@ -251,9 +252,12 @@ TEST(CliConventions, HandedOverCommandsRunInTheFrontsProcess)
     const ProgramRun help = RunProgram(front, {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("render"), std::string::npos);
-    // Without the library the front says what it misses.
+    // Without the library the front says what it misses, and still checks on its own.
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("velmora-cli-commands.so"))));
-    const ProgramRun missing = RunProgram(front, {QStringLiteral("check"), sample});
+    const ProgramRun missing = RunProgram(front, {QStringLiteral("render"), sample, dir.filePath(QStringLiteral("again.png"))});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("velmora-cli-all is missing"), std::string::npos) << missing.err;
+    const ProgramRun alone = RunProgram(front, {QStringLiteral("check"), sample});
+    EXPECT_EQ(alone.exitCode, 1) << alone.err;
+    EXPECT_EQ(alone.out, check.out);
 }

@@ -310,7 +310,7 @@ TEST(EditsTest, ADragStepLeavesEveryOutlineAsAFreshDecodeDrawsIt)
             f.layer->ApplyDragChange(false, moveFollowing, oldX);
             LayerFixture fresh(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
             for (int i = 0; i < 4; ++i) {
-                QRegion edited, decoded;
+                CRegion edited, decoded;
                 f.At(i)->GetShapeAt(edited, f.At(i)->GetX(), f.layer->GetTop());
                 fresh.At(i)->GetShapeAt(decoded, fresh.At(i)->GetX(), fresh.layer->GetTop());
                 EXPECT_EQ(edited, decoded) << "object " << i << " after moving " << selected << (moveFollowing ? " with the rest" : "");

@@ -350,13 +350,16 @@ TEST(LayerTest, SelectionRegions)
     f.layer->Select(f.At(0));
     EXPECT_EQ(f.layer->GetStatusText(), "Draw, x: 0, len: 3");
     const RECT s = f.layer->GetSelRect();
-    QRegion whole;
+    CRegion whole;
     f.layer->SelectionRegion(whole);
-    EXPECT_EQ(whole.boundingRect(), QRect(s.left - 3, s.top - 3, s.Width() + 6, s.Height() + 6));
-    QRegion frame;
+    EXPECT_EQ(whole.BoundingRect(), (RECT{s.left - 3, s.top - 3, s.right + 3, s.bottom + 3}));
+    CRegion frame;
     f.layer->SelectionFrameRegion(frame);
-    EXPECT_FALSE(frame.contains(QPoint(s.left, s.top)));
-    EXPECT_TRUE(frame.contains(QPoint(s.left - 1, s.top)));
+    // A ring 3 pixels wide around the selection: the band above it, the sides, the band below.
+    EXPECT_EQ(std::vector<RECT>(frame.Rects().begin(), frame.Rects().end()), (std::vector<RECT>{{s.left - 3, s.top - 3, s.right + 3, s.top},
+                                                {s.left - 3, s.top, s.left, s.bottom},
+                                                {s.right, s.top, s.right + 3, s.bottom},
+                                                {s.left - 3, s.bottom, s.right + 3, s.bottom + 3}}));
     f.layer->SelectAndRepaint(f.layer.get());
     EXPECT_EQ(f.canvas.m_invalidations, 1);
 }

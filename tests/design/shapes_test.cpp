@@ -12,14 +12,16 @@
 #include "design/regionbuilder.h"
 #include "layerfixture.h"
 #include "platform/recordingdc.h"
+#include "qtregion.h"
 
 namespace {
 
 using Cells = std::set<std::pair<int, int>>;   // (column, row) of the layer grid
 
 // The cells a region covers, checking that it covers them whole and nothing else.
-Cells CellsOf(const QRegion& region)
+Cells CellsOf(const CRegion& shape)
 {
+    const QRegion region = ToQRegion(shape);
     Cells cells;
     QRegion rebuilt;
     const QRect box = region.boundingRect();
@@ -36,7 +38,7 @@ Cells CellsOf(const QRegion& region)
 Cells ShapeCells(const LayerFixture& f, int i)
 {
     const CDesignObject* o = f.At(i);
-    QRegion region;
+    CRegion region;
     o->GetShapeAt(region, o->GetX(), f.layer->GetTop());
     return CellsOf(region);
 }
@@ -54,9 +56,9 @@ TEST(ShapeTest, DrawOutlineAndBounds)
 {
     LayerFixture f({3, 2, 2, 3});
     const CDesignObject* draw = f.At(1);
-    QRegion shape;
+    CRegion shape;
     draw->GetShapeAt(shape, 2, 4);
-    EXPECT_EQ(FromQRect(shape.boundingRect()), (RECT{20, 36, 44, 44}));
+    EXPECT_EQ(shape.BoundingRect(), (RECT{20, 36, 44, 44}));
     EXPECT_EQ(draw->GetBounds(2), (RECT{19, 35, 44, 44}));
 
     f.canvas.m_lineWidth = 3;
@@ -87,9 +89,9 @@ TEST(ShapeTest, PolygonOutlineAndFill)
         for (int r = -2; r <= 2; ++r)
             if (c == 0 || c == 3 || r == -2 || r == 2)
                 border.insert({c, r});
-    EXPECT_EQ(Relative(CellsOf(begin.GetShape().translated(0, 4 * 8)), 0, 4), border);
+    EXPECT_EQ(Relative(CellsOf(begin.GetShape().Translated(0, 4 * 8)), 0, 4), border);
     ASSERT_TRUE(begin.HasFillShape());
-    EXPECT_EQ(Relative(CellsOf(begin.GetFillShape().translated(0, 4 * 8)), 0, 4),
+    EXPECT_EQ(Relative(CellsOf(begin.GetFillShape().Translated(0, 4 * 8)), 0, 4),
               (Cells{{1, -1}, {2, -1}, {1, 0}, {2, 0}, {1, 1}, {2, 1}}));
     EXPECT_EQ(begin.GetBounds(0), CellBlock(0, 2, 1, 5));
     EXPECT_EQ(f.At(2)->GetBounds(0), CellBlock(3, 2, 1, 5)) << "a tick's cell column lies at its own x";
@@ -177,9 +179,9 @@ TEST(PaintTest, ObjectsPaintWithThePenColourInEffect)
     const auto fills = dc.Of(CRecordingDC::Kind::FillRegion);
     ASSERT_EQ(fills.size(), 3u);   // the Draw, the Draw Tools bar, the tick
     EXPECT_EQ(fills[0].color, RGB(0, 0, 255));
-    EXPECT_EQ(fills[0].region.boundingRect(), QRect(4, 100 + 36, 16, 8));
+    EXPECT_EQ(ToQRect(fills[0].region.BoundingRect()), QRect(4, 100 + 36, 16, 8));
     EXPECT_EQ(fills[1].color, RGB(255, 0, 0)) << "the brush switches at the Draw Tools object";
-    EXPECT_EQ(fills[1].region.boundingRect(), QRect(20, 104 + 3, 7, 1));
+    EXPECT_EQ(ToQRect(fills[1].region.BoundingRect()), QRect(20, 104 + 3, 7, 1));
     EXPECT_EQ(fills[2].color, RGB(255, 0, 0));
     const auto brushMark = dc.Of(CRecordingDC::Kind::FillRect);
     ASSERT_EQ(brushMark.size(), 1u) << "the Draw Tools brush mark in the user colour";
@@ -204,10 +206,10 @@ TEST(PaintTest, PolygonPaintsFillOutlineAndDots)
     EXPECT_EQ(fills[2].color, RGB(0, 0, 255));
     for (int i = 3; i < 7; ++i) {
         EXPECT_EQ(fills[i].color, RGB(255, 0, 255)) << "the marker colour of green";
-        EXPECT_EQ(fills[i].region.boundingRect().size(), QSize(2, 2));
+        EXPECT_EQ(ToQRect(fills[i].region.BoundingRect()).size(), QSize(2, 2));
     }
-    EXPECT_EQ(fills[3].region.boundingRect().topLeft(), QPoint(7, 2 * 8 + 7));
-    EXPECT_EQ(fills[6].region.boundingRect().topLeft(), QPoint(3 * 8 + 7, 6 * 8 + 7));
+    EXPECT_EQ(ToQRect(fills[3].region.BoundingRect()).topLeft(), QPoint(7, 2 * 8 + 7));
+    EXPECT_EQ(ToQRect(fills[6].region.BoundingRect()).topLeft(), QPoint(3 * 8 + 7, 6 * 8 + 7));
     EXPECT_EQ(dc.LiveObjectCount(), 0);
 }
 
@@ -233,7 +235,7 @@ TEST(RegionBuilderTest, UnionOfOverlappingRectangles)
         b.Add(r);
         expected += ToQRect(r);
     }
-    EXPECT_TRUE(b.ToRegion().xored(expected).isEmpty());
+    EXPECT_TRUE(ToQRegion(b.ToRegion()).xored(expected).isEmpty());
 }
 
 // Outlines are unions of whole cells; their region must be the very one uniting (or cutting) the
@@ -264,7 +266,7 @@ TEST(RegionBuilderTest, RandomUnionsOfCellsAreTheUnitedRegion)
         CRegionBuilder b;
         QRegion expected;
         fill(b, expected, count(random));
-        const QRegion built = b.ToRegion();
+        const QRegion built = ToQRegion(b.ToRegion());
         ASSERT_TRUE(built.xored(expected).isEmpty()) << "round " << round;
         ASSERT_EQ(rects(built), rects(expected)) << "round " << round;
 
@@ -272,7 +274,7 @@ TEST(RegionBuilderTest, RandomUnionsOfCellsAreTheUnitedRegion)
         CRegionBuilder cut;
         QRegion cutRegion;
         fill(cut, cutRegion, count(random) / 2);
-        ASSERT_EQ(rects(b.ToRegionWithout(cut)), rects(expected.subtracted(cutRegion))) << "round " << round;
+        ASSERT_EQ(rects(ToQRegion(b.ToRegionWithout(cut))), rects(expected.subtracted(cutRegion))) << "round " << round;
     }
 }
 

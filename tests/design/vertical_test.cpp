@@ -101,13 +101,13 @@ TEST(VerticalTest, PointsLeadToTheirBegin)
 
     // The second tick shows the outline of the whole group, placed at the Begin's x.
     const int top = f.layer->GetTop();
-    QRegion fromBegin;
+    CRegion fromBegin;
     begin->GetShapeAt(fromBegin, begin->GetX(), top);
-    QRegion fromTick;
+    CRegion fromTick;
     f.At(3)->GetShapeAt(fromTick, f.At(3)->GetX(), top);
-    EXPECT_FALSE(fromBegin.isEmpty());
-    EXPECT_TRUE(fromBegin.xored(fromTick).isEmpty());
-    EXPECT_EQ(fromBegin.boundingRect().left(), 4 * 8 + 4);
+    EXPECT_FALSE(fromBegin.IsEmpty());
+    EXPECT_EQ(fromBegin, fromTick);
+    EXPECT_EQ(fromBegin.BoundingRect().left, 4 * 8 + 4);
 }
 
 } // namespace

@@ -175,11 +175,11 @@ protected:
         // The rows shown are the layer's own, not its bytes': the fresh one takes them over.
         fresh.ApplyLayerProperties(-1, fresh.GetLength(), layer.GetTop(), layer.GetBottom());
         const auto shapes = [](const CLayer& l, int top) {
-            std::vector<std::pair<int, QRegion>> regions;
+            std::vector<std::pair<int, CRegion>> regions;
             for (const CDesignObject* o = l.GetNext(); o != &l; o = o->GetNext()) {
                 if (o->GetKind() == DesignKind::DrawTools)
                     continue;
-                QRegion region;
+                CRegion region;
                 o->GetShapeAt(region, o->GetX(), top);
                 regions.emplace_back(o->GetKind(), region);
             }
@@ -193,10 +193,10 @@ protected:
         for (std::size_t i = 0; i < std::min(edited.size(), decoded.size()); ++i)
             if (edited[i] != decoded[i])
                 text += " object " + std::to_string(i) + " (kind " + std::to_string(edited[i].first) + ") covers "
-                    + std::to_string(edited[i].second.boundingRect().width()) + "x"
-                    + std::to_string(edited[i].second.boundingRect().height()) + " instead of "
-                    + std::to_string(decoded[i].second.boundingRect().width()) + "x"
-                    + std::to_string(decoded[i].second.boundingRect().height()) + ";";
+                    + std::to_string(edited[i].second.BoundingRect().Width()) + "x"
+                    + std::to_string(edited[i].second.BoundingRect().Height()) + " instead of "
+                    + std::to_string(decoded[i].second.BoundingRect().Width()) + "x"
+                    + std::to_string(decoded[i].second.BoundingRect().Height()) + ";";
         return text;
     }
 

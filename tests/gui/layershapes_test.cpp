@@ -32,7 +32,7 @@ protected:
                 if (!layer.contains(x, y) && screen.pixel(x, y) != background)
                     ++outside;
         EXPECT_EQ(outside, 0) << context;
-        QRegion frame;
+        CRegion frame;
         Layer(index)->SelectionFrameRegion(frame);
         int notWhite = 0;
         int framePixels = 0;

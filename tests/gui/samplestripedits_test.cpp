@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QUndoStack>
 
 #include "designfixture.h"
@@ -54,4 +55,23 @@ TEST_F(SampleStripEditsTest, StripFollowsEveryEditOfItsPasses)
     Canvas()->SetCurSel(0);
     ASSERT_TRUE(Run(ID_EDIT_DELETE));
     ExpectStripIsFresh("the bottom pass deleted");
+}
+
+// The largest line style a file can hold is more than a frame's drawing: the strip shows it in
+// slices after the window opened, and ends with what a fresh strip shows.
+TEST_F(SampleStripEditsTest, LargestLineStyleFillsInOverLaterFrames)
+{
+    CLinePass full;
+    while (full.size() + 8 <= kMaxPassBytes)
+        full.insert(full.end(), {2, 2, 3, 1, 13, 0x21, 3, 1});
+    while (full.size() + 2 <= kMaxPassBytes)
+        full.insert(full.end(), {2, 1});
+    OpenDesign(std::vector<CLinePass>(CLineStyle::kMaxPasses, full));
+    EXPECT_FALSE(Design()->Sample()->IsCurrent()) << "the first frame drew all of it";
+    QElapsedTimer waited;
+    waited.start();
+    while (!Design()->Sample()->IsCurrent() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ASSERT_TRUE(Design()->Sample()->IsCurrent());
+    ExpectStripIsFresh("the slices");
 }
