@@ -549,6 +549,56 @@ TEST_F(CliRender, SvgOfEndlessDrawingIsRefusedEarly)
     EXPECT_FALSE(Load(Path("colours.png")).isNull());
 }
 
+// A PNG holds only its pixels, but a line style may ask for more than can be drawn in reasonable
+// time: such a picture is refused once its drawing passes the budget, and a named shape as large
+// as the picture may be is bounded as a path file is. Nothing is written; memory stays small. The
+// same line style on the plain strip is drawn, as is the sample file along the largest shapes.
+TEST_F(CliRender, PngOfEndlessDrawingIsRefusedInBoundedTimeAndMemory)
+{
+    const std::string ticks = Path("ticks.pen");
+    const CliRun assembled = RunCli({"asm", WriteText(ticks + ".txt", DenseTicksText(false)), "-o", ticks});
+    ASSERT_EQ(assembled.exitCode, kExitOk) << assembled.err;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string out = Path("out.png");
+    const std::string tooMany = "line style 0 draws more than 33554432 elements into this picture";
+    const std::vector<Case> cases = {
+        {"the widest strip", {"--size", "8192x35"}, tooMany},
+        {"wide pens at scale 8", {"--scale", "8"}, tooMany},
+        {"along the gallery", {"--path", "gallery"}, tooMany},
+        {"the largest ring", {"--path", "ring", "--size", "8192x8192"},
+         "line style 0 has 255 passes: drawn along ring of 8192x8192 that is 6538764 pixels of line, more than 2088960"},
+    };
+    WriteText(out, "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"render", ticks, out, "--style", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = RunCli(args, 20000, kLimitedMemory);
+        ASSERT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        QFile kept(QString::fromStdString(out));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    }
+    const CliRun strip = RunCli({"render", ticks, Path("strip.png"), "--style", "0"}, 20000, kLimitedMemory);
+    EXPECT_EQ(strip.exitCode, kExitOk) << strip.err;
+    const QImage drawn = Load(Path("strip.png"));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixelColor(200, 17), QColor(0, 0, 255));
+    const std::string sample = VELMORA_SOURCE_DIR "/res/samples/sample.pen";
+    for (const char* shape : {"ring", "gallery", "zigzag"}) {
+        SCOPED_TRACE(shape);
+        const CliRun large = RunCli({"render", sample, Path("large.png"), "--style", "13", "--path", shape, "--size",
+                                     "8192x8192", "--width", "7"}, 20000);
+        EXPECT_EQ(large.exitCode, kExitOk) << large.err;
+    }
+}
+
 // Without --size the picture holds the whole path, also where it runs below 0.
 TEST_F(CliRender, NegativeCoordinatesAreMovedIntoThePicture)
 {
