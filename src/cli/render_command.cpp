@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ constexpr const char* kUsage =
     "                                 pixels at scale 1 (-8192..8192); a last point repeating the\n"
     "                                 first closes a ring. Without --size the picture holds it\n"
     "                                 whole, moved in where it runs below 0. At most 1048576\n"
-    "                                 pixels long, and every pass walks it: the passes times the\n"
-    "                                 length are at most 2088960.\n"
+    "                                 pixels long.\n"
+    "                       Every pass walks the whole path: the passes times its length are at\n"
+    "                       most 2088960. A PNG holds at most 33554432 drawn elements, an SVG\n"
+    "                       32 MiB.\n"
     "\n"
     "Exit status: 0 written, 1 written but IN had damaged line styles (messages on standard\n"
     "error, drawn as loading left them), 2 nothing written (IN unreadable, no such line style,\n"
@@ -188,14 +191,16 @@ struct PathLines {
     bool fromFile = false;
 };
 
-// What drawing a line style along a path from a file may cost: every pass walks the whole
-// path, so the passes times the length are bounded by what the widest sample strip of 255
-// passes draws.
+// What drawing a line style along a path may cost: every pass walks the whole path, so the
+// passes times the length are bounded by what the widest sample strip of 255 passes draws.
 constexpr double kMaxDrawnLength = 255.0 * kMaxSide;
 
-double PathLength(const GalleryLine& line)
+double PathLength(std::span<const GalleryLine> lines)
 {
-    return CPolylinePath(line.points, line.closed).Length();
+    double length = 0;
+    for (const GalleryLine& line : lines)
+        length += CPolylinePath(line.points, line.closed).Length();
+    return length;
 }
 
 // The picture around a path's points along one axis when no --size is given: from 0 as far as
@@ -311,6 +316,7 @@ int RunRender(const std::vector<std::string>& args)
     if (load.status == CliLoadResult::Failed)
         return load.ExitCode();
     std::optional<QByteArray> picture;
+    bool overBudget = false;
     const SamplePicture wanted = PictureOf(*request);
     const QSize finished = !request->style ? PenListPictureSize(doc.LineStyleCount(), wanted)
                            : path          ? path->size * request->scale
@@ -331,25 +337,34 @@ int RunRender(const std::vector<std::string>& args)
         if (*request->style >= doc.LineStyleCount())
             return CliFailure(kCommand, NoSuchLineStyle(*request->style, request->in, doc.LineStyleCount()));
         const CLineStyle& style = *doc.LineStyles()[static_cast<std::size_t>(*request->style)];
-        if (path && path->fromFile) {
-            const double drawn = PathLength(path->lines.front()) * std::max(1, style.NonEmptyPassCount());
+        if (path) {
+            const double drawn = PathLength(path->lines) * std::max(1, style.NonEmptyPassCount());
+            const std::string along = path->fromFile ? *request->path
+                                                     : *request->path + " of " + std::to_string(path->size.width())
+                                                           + "x" + std::to_string(path->size.height());
             if (drawn > kMaxDrawnLength)
                 return CliFailure(kCommand, "line style " + std::to_string(*request->style) + " has "
                                                 + std::to_string(style.NonEmptyPassCount()) + " passes: drawn along "
-                                                + *request->path + " that is "
+                                                + along + " that is "
                                                 + std::to_string(static_cast<long long>(drawn))
                                                 + " pixels of line, more than "
                                                 + std::to_string(static_cast<long long>(kMaxDrawnLength)));
         }
-        picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size) : EncodeSampleStrip(style, wanted);
+        picture = path ? EncodeAlongLines(style, wanted, path->lines, path->size, &overBudget)
+                       : EncodeSampleStrip(style, wanted, &overBudget);
     } else {
-        picture = EncodePenList(doc.LineStyles(), wanted);
+        picture = EncodePenList(doc.LineStyles(), wanted, &overBudget);
     }
     // An SVG fails only for its size, found out as soon as the drawing grew too large.
     if (!picture && request->format == SamplePictureFormat::Svg)
         return CliFailure(kCommand, "an SVG of " + std::string(request->style ? "this line style" : "these line styles")
                                         + " would be larger than " + std::to_string(kMaxSvgBytes >> 20)
                                         + " MiB: write a PNG, or draw less with --size or --scale");
+    const std::string drawing = request->style ? "line style " + std::to_string(*request->style) + " draws"
+                                               : "these line styles draw";
+    if (overBudget)
+        return CliFailure(kCommand, drawing + " more than " + std::to_string(kMaxPngDrawingUnits)
+                                        + " elements into this picture, too many to draw: draw less with --size or --scale");
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture->constData());

@@ -256,14 +256,27 @@ public:
     CBudgetedSvgGenerator() : CDrawingBudget(kMaxSvgDrawingUnits) {}
 };
 
+// Pixels are cheap to hold, but a line style may ask for more than can be drawn in reasonable
+// time: the images of one PNG spend from one budget. A change of pen costs about one element more.
+constexpr int kPngGroupUnits = 1;
+class CBudgetedImage : public QImage, public CDrawingBudget {
+public:
+    CBudgetedImage(QSize size, CDrawingBudget& whole) : QImage(size, QImage::Format_RGB32), CDrawingBudget(whole) {}
+};
+
 // Paints into a fresh picture of the given size in the requested format; its encoded bytes (none
-// when encoding failed or an SVG would be too large). paint gets the whole picture's rectangle
-// and the part of it wanted now; it may paint more. A magnification above 1 enlarges the
-// finished picture, pixel by pixel in a PNG.
+// when encoding failed, or the drawing was over its budget, as overBudget then says). paint gets
+// the whole picture's rectangle and the part of it wanted now; it may paint more. A magnification
+// above 1 enlarges the finished picture, pixel by pixel in a PNG.
 template <typename Paint>
 std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&& paint, int magnify = 1,
-                                 bool inBands = true)
+                                 bool inBands = true, bool* overBudget = nullptr)
 {
+    const auto refused = [&](const CDrawingBudget& budget) {
+        if (overBudget)
+            *overBudget = budget.Spent();
+        return budget.Spent();
+    };
     QByteArray bytes;
     if (format == SamplePictureFormat::Svg) {
         CBoundedBuffer buffer(bytes);
@@ -279,18 +292,21 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
             return std::nullopt;
         paint(painter, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
         painter.end();
-        if (svg.Spent() || buffer.Overflowed())
+        if (refused(svg) || buffer.Overflowed())
             return std::nullopt;
         return bytes;
     }
     const QSize picture = size * magnify;
     if (magnify > 1 || !inBands) {
-        QImage image(size, QImage::Format_RGB32);
+        CDrawingBudget budget(kMaxPngDrawingUnits, kPngGroupUnits);
+        CBudgetedImage painted(size, budget);
         {
-            QPainter painter(&image);
-            paint(painter, QRect(QPoint(0, 0), size), image.rect());
+            QPainter painter(&painted);
+            paint(painter, QRect(QPoint(0, 0), size), painted.rect());
         }
-        image = image.scaled(picture, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (refused(budget))
+            return std::nullopt;
+        const QImage image = painted.scaled(picture, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         for (const bool usePalette : {true, false}) {
             CSharedPalette palette;
             std::vector<std::unique_ptr<CPngPart>> parts;
@@ -308,6 +324,8 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
     const int bands = (size.height() + kBandRows - 1) / kBandRows;
     const int threads = std::clamp(QThread::idealThreadCount(), 1, std::min(kMaxEncodeThreads, bands));
     for (const bool usePalette : {true, false}) {
+        // Each try draws everything again.
+        CDrawingBudget budget(kMaxPngDrawingUnits, kPngGroupUnits);
         CSharedPalette palette;
         std::vector<std::unique_ptr<CPngPart>> parts;
         for (int t = 0; t < threads; ++t)
@@ -315,7 +333,7 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
         std::atomic<bool> failed = false;
         const auto work = [&](int t) {
             const int first = bands * t / threads, last = bands * (t + 1) / threads;
-            QImage band(size.width(), std::min(size.height(), kBandRows), QImage::Format_RGB32);
+            CBudgetedImage band(QSize(size.width(), std::min(size.height(), kBandRows)), budget);
             if (band.isNull()) {
                 failed = true;
                 return;
@@ -328,7 +346,7 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
                     painter.translate(0, -top);
                     paint(painter, QRect(QPoint(0, 0), size), QRect(0, top, size.width(), rows));
                 }
-                if (!parts[static_cast<std::size_t>(t)]->AddRows(band, rows))
+                if (budget.Spent() || !parts[static_cast<std::size_t>(t)]->AddRows(band, rows))
                     failed = true;
             }
             if (!failed && !parts[static_cast<std::size_t>(t)]->End())
@@ -340,6 +358,8 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
         work(0);
         for (std::thread& worker : workers)
             worker.join();
+        if (refused(budget))
+            return std::nullopt;
         if (!failed) {
             const std::vector<QRgb> colors = palette.Colors();
             return PngFile(size, usePalette ? &colors : nullptr, parts);
@@ -393,7 +413,8 @@ int PenListPictureCells(int count, const SamplePicture& r)
     return static_cast<int>(std::min<qint64>(count, rows * columns));
 }
 
-std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& r)
+std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& r,
+                                        bool* overBudget)
 {
     if (!FitsScaledPicture(PenListPictureSize(static_cast<int>(styles.size()), r), r))
         return std::nullopt;
@@ -407,11 +428,11 @@ std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineSty
     return Encode(r.format, size, [&](QPainter& painter, const QRect& client, const QRect& exposed) {
         painter.setFont(QFont());
         PaintPenListPart(painter, client, exposed, styles, settings);
-    }, r.scale);
+    }, r.scale, true, overBudget);
 }
 
 std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const SamplePicture& r,
-                                           std::span<const GalleryLine> lines, QSize size)
+                                           std::span<const GalleryLine> lines, QSize size, bool* overBudget)
 {
     if (!FitsScaledPicture(size * r.scale, r))
         return std::nullopt;
@@ -423,10 +444,10 @@ std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const Sample
     // Painted whole: only the pen list knows how to paint a band of itself.
     return Encode(r.format, size * r.scale, [&](QPainter& painter, const QRect& client, const QRect&) {
         PaintAlongLines(painter, client, &style, lines, settings);
-    }, 1, false);
+    }, 1, false, overBudget);
 }
 
-std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& r)
+std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& r, bool* overBudget)
 {
     SampleStripSettings settings;
     settings.lineColor = r.lineColor.value_or(settings.lineColor);
@@ -436,12 +457,12 @@ std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const Sampl
     if (r.scale == 1)
         return Encode(r.format, size, [&](QPainter& painter, const QRect& client, const QRect&) {
             PaintSampleStrip(painter, client, &style, settings);
-        }, 1, false);
+        }, 1, false, overBudget);
     // Larger, the strip is its straight line drawn at the scale.
     const RECT client = FromQRect(QRect(QPoint(0, 0), size));
     const double y = client.Height() / 2;
     const GalleryLine line{LineShape::Straight,
                            {{double(kSampleStripMargin), y}, {double(client.right - kSampleStripMargin), y}}};
-    return EncodeAlongLines(style, r, {&line, 1}, size);
+    return EncodeAlongLines(style, r, {&line, 1}, size, overBudget);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -47,6 +48,9 @@ inline constexpr int kMaxSvgCells = kMaxSvgBytes / kSvgBytesPerCell;
 // soon as that is known.
 inline constexpr int kSvgBytesPerDrawingUnit = 40;
 inline constexpr int kMaxSvgDrawingUnits = kMaxSvgBytes / kSvgBytesPerDrawingUnit;
+// What the line styles may draw into one PNG, in the same units: a few seconds of drawing, and
+// hundreds of times what real line styles draw into the largest pictures.
+inline constexpr std::int64_t kMaxPngDrawingUnits = std::int64_t{1} << 25;
 
 // Paints into a fresh picture of size in the format; its encoded bytes, or none when encoding
 // failed. A magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
@@ -61,9 +65,13 @@ bool FitsScaledPicture(QSize size, const SamplePicture& picture);
 // How many cells of count line styles the picture of the pen list shows.
 int PenListPictureCells(int count, const SamplePicture& picture);
 
-// The encoded file, or none when encoding failed or a magnified picture would not fit.
-std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& picture);
-std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& picture);
+// The encoded file, or none when encoding failed, a magnified picture would not fit, or the line
+// styles drew more than the picture's budget (kMaxSvgDrawingUnits, kMaxPngDrawingUnits), which
+// overBudget then says.
+std::optional<QByteArray> EncodePenList(std::span<const std::unique_ptr<CLineStyle>> styles, const SamplePicture& picture,
+                                        bool* overBudget = nullptr);
+std::optional<QByteArray> EncodeSampleStrip(const CLineStyle& style, const SamplePicture& picture,
+                                            bool* overBudget = nullptr);
 // Along lines in pixels at scale 1, on a picture of size (at scale 1).
 std::optional<QByteArray> EncodeAlongLines(const CLineStyle& style, const SamplePicture& picture,
-                                           std::span<const GalleryLine> lines, QSize size);
+                                           std::span<const GalleryLine> lines, QSize size, bool* overBudget = nullptr);

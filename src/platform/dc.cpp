@@ -25,10 +25,9 @@ CDC::Brush StockBrush(HGDIOBJ h)
     return {0, false};
 }
 
-// What an element costs beyond its first unit: a few points more, or a new group of attributes
-// for a change of pen or brush (several times a short element).
+// What an element costs beyond its first unit: a few points more (a change of pen or brush costs
+// what its budget says).
 constexpr int kPointsPerUnit = 4;
-constexpr int kGroupUnits = 8;
 
 } // namespace
 
@@ -163,18 +162,19 @@ void CDC::FillSolidRect(const RECT& rect, COLORREF color)
 
 bool CDC::SpendOnBudget(std::int64_t units, bool withBrush, std::optional<COLORREF> fill)
 {
+    const int groupUnits = m_budget->GroupUnits();
     if (fill) {
         if (m_drawnFill != fill)
-            units += kGroupUnits;
+            units += groupUnits;
         m_drawnFill = fill;
     } else {
         if (m_drawnPen != m_pen)
-            units += kGroupUnits;
+            units += groupUnits;
         m_drawnPen = m_pen;
     }
     if (withBrush) {
         if (m_drawnBrush != m_brush)
-            units += kGroupUnits;
+            units += groupUnits;
         m_drawnBrush = m_brush;
     }
     return m_budget->Spend(units);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,25 +18,35 @@ inline constexpr HGDIOBJ WHITE_BRUSH = -5;
 inline constexpr HGDIOBJ HOLLOW_BRUSH = -6;
 
 // A limit on what may be drawn into one picture, shared by every context drawing into it: a
-// picture whose every element is kept (an SVG) must not grow without bound, whatever a line style
-// asks for. A unit is about the smallest element such a picture writes; once the budget is spent
-// the contexts draw nothing more and the renderer stops. A paint device that derives from this
-// class lends its budget to every CPainterDC on it.
+// picture must not grow without bound (an SVG keeps every element) nor take without end to draw,
+// whatever a line style asks for. A unit is about the smallest element such a picture writes; once
+// the budget is spent the contexts draw nothing more and the renderer stops. A paint device that
+// derives from this class lends its budget to every CPainterDC on it; the parts of one picture
+// drawn apart, in any thread, spend from the budget of the whole.
 class CDrawingBudget {
 public:
-    explicit CDrawingBudget(std::int64_t units) : m_left(units) {}
+    // groupUnits: what a change of pen or brush costs, by default a new group of attributes in an
+    // SVG (several times a short element).
+    explicit CDrawingBudget(std::int64_t units, int groupUnits = 8) : m_left(units), m_groupUnits(groupUnits) {}
+    explicit CDrawingBudget(CDrawingBudget& whole) : m_whole(&whole) {}
     virtual ~CDrawingBudget() = default;
+    CDrawingBudget(const CDrawingBudget&) = delete;
+    CDrawingBudget& operator=(const CDrawingBudget&) = delete;
 
     // Takes units; false once more was asked for than there was.
     bool Spend(std::int64_t units)
     {
-        m_left -= units;
-        return m_left >= 0;
+        if (m_whole)
+            return m_whole->Spend(units);
+        return m_left.fetch_sub(units, std::memory_order_relaxed) - units >= 0;
     }
-    bool Spent() const { return m_left < 0; }
+    bool Spent() const { return m_whole ? m_whole->Spent() : m_left.load(std::memory_order_relaxed) < 0; }
+    int GroupUnits() const { return m_whole ? m_whole->GroupUnits() : m_groupUnits; }
 
 private:
-    std::int64_t m_left;
+    std::atomic<std::int64_t> m_left{0};
+    int m_groupUnits = 0;
+    CDrawingBudget* m_whole = nullptr;
 };
 
 // A small device context in the manner of GDI: a current position, a selected solid pen and brush

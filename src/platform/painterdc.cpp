@@ -18,6 +18,13 @@ enum class Ends { Thin, Square, Disc, Round };
 constexpr int kSquareEndsMaxWidth = 3;
 constexpr int kDiscEndsMaxWidth = 32;
 
+// A batch reaches the painter once it holds this many lines, and rectangles are filled once this
+// many wait: a line style may draw millions of pieces with one pen, and memory must not grow with
+// them. Same-coloured opaque pixels come out the same in any grouping; a multiple of 16 keeps the
+// groups the painter strokes wide lines in.
+constexpr std::size_t kMaxBatchedLines = 4096;
+constexpr std::size_t kMaxPendingRects = 16384;
+
 Ends EndsOf(const CDC::Pen& pen)
 {
     if (pen.width <= 1)
@@ -326,6 +333,10 @@ void CPainterDC::StrokeLines(const QLine* lines, int count, const Pen& pen)
     const bool thinAsPixels = ends == Ends::Thin && m_painter.paintEngine()
         && m_painter.paintEngine()->type() == QPaintEngine::Raster;
     for (int i = 0; i < count; ++i) {
+        if (m_bands.size() >= kMaxPendingRects) {
+            FillRects(m_bands, pen.color);
+            m_bands.clear();
+        }
         if (const auto band = AxisBand(lines[i], pen.width, ends)) {
             if (!band->isEmpty())
                 m_bands.push_back(*band);
@@ -384,7 +395,7 @@ void CPainterDC::DoLine(POINT from, POINT to, const Pen& pen)
         StrokeLines(&line, 1, pen);
         return;
     }
-    if (!m_lines.empty() && !(pen == m_linesPen))
+    if (!m_lines.empty() && (!(pen == m_linesPen) || m_lines.size() >= kMaxBatchedLines))
         Flush();
     m_linesPen = pen;
     m_lines.push_back(line);

@@ -20,8 +20,8 @@ public:
 
     QPainter& Painter() { return m_painter; }
 
-    // With batching on, lines that follow each other with the same pen reach the painter in one
-    // call, which is far cheaper for many short pieces. Whoever paints on the painter directly
+    // With batching on, lines that follow each other with the same pen reach the painter a few
+    // thousand at a call, which is far cheaper for many short pieces. Whoever paints on the painter directly
     // while this context lives must Flush first; the destructor flushes too.
     void SetLineBatching(bool on);
     void Flush();

@@ -509,10 +509,12 @@ std::string DenseTicksText(bool colours)
 
 } // namespace
 
-// An SVG keeps every element it is given: a line style that draws without end is refused as soon
-// as its SVG would pass the size an SVG may have, in bounded memory and time, and nothing is
-// written. The same style as a PNG, and sample files as SVG, are drawn as before.
-TEST_F(CliRender, SvgOfEndlessDrawingIsRefusedEarly)
+// A line style that draws without end is refused in bounded memory and time, and nothing is
+// written: an SVG, which keeps every element it is given, as soon as it would pass the size an SVG
+// may have; a PNG, which holds only its pixels, once its drawing passes what can be drawn in
+// reasonable time; a named shape as large as a picture may be, as a path file is. The same style
+// on the plain strip as a PNG, and the sample file along the largest shapes, are drawn as before.
+TEST_F(CliRender, EndlessDrawingIsRefusedEarly)
 {
     const std::string ticks = Path("ticks.pen"), colours = Path("colours.pen");
     for (const auto& [pen, withColours] : {std::pair{ticks, false}, std::pair{colours, true}}) {
@@ -522,31 +524,49 @@ TEST_F(CliRender, SvgOfEndlessDrawingIsRefusedEarly)
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
-    const std::string out = Path("out.svg");
+    const std::string svg = Path("out.svg"), png = Path("out.png");
     const char* oneStyle = "an SVG of this line style would be larger than 32 MiB";
+    const char* tooMany = "line style 0 draws more than 33554432 elements into this picture";
     const std::vector<Case> cases = {
-        {"the sample strip", {"render", ticks, out, "--style", "0"}, oneStyle},
-        {"with colour changes", {"render", colours, out, "--style", "0"}, oneStyle},
-        {"wide pens at scale 8", {"render", ticks, out, "--style", "0", "--scale", "8"}, oneStyle},
-        {"along the gallery", {"render", ticks, out, "--style", "0", "--path", "gallery"}, oneStyle},
-        {"the whole file", {"render", ticks, out}, "an SVG of these line styles would be larger than 32 MiB"},
+        {"the sample strip", {"render", ticks, svg, "--style", "0"}, oneStyle},
+        {"with colour changes", {"render", colours, svg, "--style", "0"}, oneStyle},
+        {"wide pens at scale 8", {"render", ticks, svg, "--style", "0", "--scale", "8"}, oneStyle},
+        {"along the gallery", {"render", ticks, svg, "--style", "0", "--path", "gallery"}, oneStyle},
+        {"the whole file", {"render", ticks, svg}, "an SVG of these line styles would be larger than 32 MiB"},
+        {"the widest strip as PNG", {"render", ticks, png, "--style", "0", "--size", "8192x35"}, tooMany},
+        {"wide pens at scale 8 as PNG", {"render", ticks, png, "--style", "0", "--scale", "8"}, tooMany},
+        {"along the gallery as PNG", {"render", ticks, png, "--style", "0", "--path", "gallery"}, tooMany},
+        {"the largest ring", {"render", ticks, png, "--style", "0", "--path", "ring", "--size", "8192x8192"},
+         "line style 0 has 255 passes: drawn along ring of 8192x8192 that is 6538764 pixels of line, more than 2088960"},
     };
-    WriteText(out, "kept");
+    WriteText(svg, "kept");
+    WriteText(png, "kept");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CliRun run = RunCli(c.args, 20000, kLimitedMemory);
         ASSERT_FALSE(run.crashed) << run.err;
         EXPECT_EQ(run.exitCode, kExitError);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        QFile kept(QString::fromStdString(out));
+        QFile kept(QString::fromStdString(c.args[2]));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("kept"));
     }
-    const CliRun png = RunCli({"render", colours, Path("colours.png"), "--style", "0"}, 20000);
-    EXPECT_EQ(png.exitCode, kExitOk) << png.err;
-    EXPECT_FALSE(Load(Path("colours.png")).isNull());
+    for (const std::string& pen : {ticks, colours}) {
+        const CliRun strip = RunCli({"render", pen, Path("strip.png"), "--style", "0"}, 20000, kLimitedMemory);
+        EXPECT_EQ(strip.exitCode, kExitOk) << strip.err;
+        const QImage drawn = Load(Path("strip.png"));
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_NE(drawn.pixelColor(200, 17), QColor(192, 192, 192));
+    }
+    const std::string sample = VELMORA_SOURCE_DIR "/res/samples/sample.pen";
+    for (const char* shape : {"ring", "gallery", "zigzag"}) {
+        SCOPED_TRACE(shape);
+        const CliRun large = RunCli({"render", sample, Path("large.png"), "--style", "13", "--path", shape, "--size",
+                                     "8192x8192", "--width", "7"}, 20000);
+        EXPECT_EQ(large.exitCode, kExitOk) << large.err;
+    }
 }
 
 // Without --size the picture holds the whole path, also where it runs below 0.

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "platform/painterdc.h"
@@ -377,4 +381,94 @@ TEST(PainterDC, WideOutlinedRectanglesAreTheFillAndTheOutlineLines)
             }
             EXPECT_EQ(ours, reference) << "width " << width;
         }
+}
+
+namespace {
+
+// A device that only counts: the most lines and rectangles the painter was handed in one call.
+class CCountingEngine : public QPaintEngine {
+public:
+    CCountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawLines(const QLine*, int count) override { mostLines = std::max(mostLines, count); }
+    void drawRects(const QRect*, int count) override { mostRects = std::max(mostRects, count); }
+
+    int mostLines = 0;
+    int mostRects = 0;
+};
+
+class CCountingDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    CCountingEngine& Engine() { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    mutable CCountingEngine m_engine;
+};
+
+// Many short lines of one pen, along both axes and slanted, as a dense line style draws them.
+void DrawManyLines(CDC& dc, int width, int count)
+{
+    const HGDIOBJ pen = dc.CreatePen(RGB(0, 0, 200), width);
+    dc.SelectObject(pen);
+    for (int i = 0; i < count; ++i) {
+        const int x = 10 + i % 1900;
+        const int y = 10 + (i / 1900) % 60 * 30;
+        dc.MoveTo(x, y);
+        dc.LineTo(i % 3 == 0 ? x + 4 : x, i % 3 == 1 ? y + 9 : y + 9 * (i % 3 / 2));
+    }
+    dc.SelectStockObject(BLACK_PEN);
+    dc.DeleteObject(pen);
+}
+
+} // namespace
+
+// Memory for pending lines must not grow with what a line style draws: however many lines of one
+// pen follow each other, they reach the painter in bounded batches, and the pixels are those of
+// lines drawn one by one.
+TEST(PainterDC, BatchesOfOnePenStayBoundedAndPaintTheSamePixels)
+{
+    constexpr int kLines = 60000;
+    for (const int width : {1, 3, 9, 40}) {
+        SCOPED_TRACE(width);
+        CCountingDevice device;
+        {
+            QPainter painter(&device);
+            CPainterDC dc(painter);
+            dc.SetLineBatching(true);
+            DrawManyLines(dc, width, kLines);
+        }
+        EXPECT_GT(device.Engine().mostLines + device.Engine().mostRects, 0);
+        EXPECT_LE(device.Engine().mostLines, 4096);
+        EXPECT_LE(device.Engine().mostRects, 1 << 18);
+
+        QImage batched(2000, 2000, QImage::Format_RGB32), direct(2000, 2000, QImage::Format_RGB32);
+        for (auto [image, batching] : {std::pair{&batched, true}, std::pair{&direct, false}}) {
+            image->fill(QColor(192, 192, 192));
+            QPainter painter(image);
+            CPainterDC dc(painter);
+            dc.SetLineBatching(batching);
+            DrawManyLines(dc, width, kLines);
+        }
+        EXPECT_EQ(batched, direct);
+    }
 }
