@@ -373,7 +373,10 @@ Bytes ManyEmptyStyles(std::uint32_t count)
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's shadow memory does not fit an address-space limit.
 const std::vector<std::string> kLimitedMemory;
+// An unoptimised, instrumented build draws several times slower: the time bounds are for hangs.
+constexpr int kDrawingTimeoutMs = 180000;
 #else
+constexpr int kDrawingTimeoutMs = 20000;
 // Qt Gui with its fonts takes a few hundred megabytes of address space; the picture little.
 const std::vector<std::string> kLimitedMemory = {"/bin/sh", "-c", "ulimit -v 800000 && exec \"$0\" \"$@\""};
 #endif
@@ -465,7 +468,7 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CliRun run = RunCli({"render", c.pen, c.out, "--style", c.pen == in ? "2" : "0", "--path", c.path}, 20000);
+        const CliRun run = RunCli({"render", c.pen, c.out, "--style", c.pen == in ? "2" : "0", "--path", c.path}, kDrawingTimeoutMs);
         ASSERT_FALSE(run.crashed);
         EXPECT_EQ(run.exitCode, kExitError);
         const std::string message = c.message[0] == ':' ? c.message.substr(1) : "velmora-cli render: " + c.message;
@@ -478,13 +481,13 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
     for (auto& p : zigzag)
         p.second = 10;
     const CliRun near = RunCli({"render", in, Path("near.svg"), "--style", "2", "--path",
-                                WriteText(Path("near.txt"), PointLines(zigzag))}, 20000);
+                                WriteText(Path("near.txt"), PointLines(zigzag))}, kDrawingTimeoutMs);
     ASSERT_EQ(near.exitCode, kExitOk) << near.err;
     EXPECT_LT(QFileInfo(QString::fromStdString(Path("near.svg"))).size(), 32 << 20);
     sideways.resize(2);
     sideways.back().first = 8000;
     const CliRun heavyNear = RunCli({"render", heavy, Path("heavy.png"), "--style", "0", "--path",
-                                     WriteText(Path("sideways.txt"), PointLines(sideways))}, 20000);
+                                     WriteText(Path("sideways.txt"), PointLines(sideways))}, kDrawingTimeoutMs);
     EXPECT_EQ(heavyNear.exitCode, kExitOk) << heavyNear.err;
 }
 
@@ -545,7 +548,7 @@ TEST_F(CliRender, EndlessDrawingIsRefusedEarly)
     WriteText(png, "kept");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CliRun run = RunCli(c.args, 20000, kLimitedMemory);
+        const CliRun run = RunCli(c.args, kDrawingTimeoutMs, kLimitedMemory);
         ASSERT_FALSE(run.crashed) << run.err;
         EXPECT_EQ(run.exitCode, kExitError);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -554,7 +557,7 @@ TEST_F(CliRender, EndlessDrawingIsRefusedEarly)
         EXPECT_EQ(kept.readAll(), QByteArray("kept"));
     }
     for (const std::string& pen : {ticks, colours}) {
-        const CliRun strip = RunCli({"render", pen, Path("strip.png"), "--style", "0"}, 20000, kLimitedMemory);
+        const CliRun strip = RunCli({"render", pen, Path("strip.png"), "--style", "0"}, kDrawingTimeoutMs, kLimitedMemory);
         EXPECT_EQ(strip.exitCode, kExitOk) << strip.err;
         const QImage drawn = Load(Path("strip.png"));
         ASSERT_FALSE(drawn.isNull());
@@ -564,7 +567,7 @@ TEST_F(CliRender, EndlessDrawingIsRefusedEarly)
     for (const char* shape : {"ring", "gallery", "zigzag"}) {
         SCOPED_TRACE(shape);
         const CliRun large = RunCli({"render", sample, Path("large.png"), "--style", "13", "--path", shape, "--size",
-                                     "8192x8192", "--width", "7"}, 20000);
+                                     "8192x8192", "--width", "7"}, kDrawingTimeoutMs);
         EXPECT_EQ(large.exitCode, kExitOk) << large.err;
     }
 }
