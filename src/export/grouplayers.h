@@ -98,12 +98,12 @@ private:
         const std::string ringPoints = kRingPoints;
         // The line runs on past its end straight, as the renderer's does; a ring runs on round
         // itself. A group that starts on it may reach so far.
-        const std::string expression = "with_variable('l', length($geometry), with_variable('g', if(is_closed($geometry), "
+        std::string expression = "with_variable('l', length($geometry), with_variable('g', if(is_closed($geometry), "
             "make_line(array_cat(" + ringPoints + ", array_remove_at(" + ringPoints + ", 0))), extend($geometry, 0, "
             + Len(reach + 1) + ")), " + (sloping ? kLineVertices : "") + "collect_geometries(array_foreach(" + positions + ", with_variable('p', @element, "
             "geom_from_wkt('" + (polygon ? "POLYGON((" : "LINESTRING(") + "' || " + coords + " || '"
             + (polygon ? "))" : ")") + "'))))))" + (sloping ? ")" : "");
-        QgisLayer g = Generator(polygon ? "Fill" : "Line", expression);
+        QgisLayer g = Generator(polygon ? "Fill" : "Line", std::move(expression));
         QgisSymbol sub;
         sub.type = polygon ? "fill" : "line";
         if (polygon && e.fill.kind != FillState::None) {

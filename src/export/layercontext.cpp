@@ -11,6 +11,11 @@ std::string Number(double v)
     if (std::fabs(v) < 5e-7)
         return "0";
     char buf[32];
+    // Most lengths are whole pixels: written as integers, the same text, several times faster.
+    if (std::fabs(v) < 1e6 && v == std::trunc(v)) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long>(v));
+        return std::string(buf, end);
+    }
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
     return ec == std::errc() ? std::string(buf, end) : "0";
 }
@@ -23,8 +28,13 @@ double JustBefore(double v)
 
 std::string ColorText(COLORREF c)
 {
-    return std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string((c >> 16) & 0xFF)
-        + ",255";
+    char buf[20];
+    char* at = buf;
+    for (const unsigned shift : {0u, 8u, 16u}) {
+        at = std::to_chars(at, buf + sizeof buf, (c >> shift) & 0xFF).ptr;
+        *at++ = ',';
+    }
+    return std::string(buf, at) + "255";
 }
 
 std::string HexColor(COLORREF c)

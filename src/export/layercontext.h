@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,7 +126,7 @@ protected:
         layer.SetExpression("outlineWidth", m_scale == 1.0 ? width : "(" + width + ") * " + Number(m_scale));
         bool capsVary = false;
         for (int u = kMinUserWidth; u <= kMaxUserWidth; ++u)
-            capsVary = capsVary || CapFor(pen.WidthFor(u)) != std::string(CapFor(pen.WidthFor(kMinUserWidth)));
+            capsVary = capsVary || std::string_view(CapFor(pen.WidthFor(u))) != CapFor(pen.WidthFor(kMinUserWidth));
         if (capKey && capsVary)
             layer.SetExpression("capStyle", "if(" + w + " <= 1, 'flat', if(" + w + " <= 3, 'square', 'round'))");
     }
@@ -225,13 +226,13 @@ protected:
         return m;
     }
 
-    QgisLayer Generator(const char* symbolType, const std::string& expression) const
+    QgisLayer Generator(const char* symbolType, std::string expression) const
     {
         QgisLayer g;
         g.className = "GeometryGenerator";
         g.Set("SymbolType", symbolType);
         g.Set("units", m_unit);
-        g.Set("geometryModifier", expression);
+        g.Set("geometryModifier", std::move(expression));
         return g;
     }
 

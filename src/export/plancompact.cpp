@@ -1,6 +1,8 @@
 #include "export/plancompact.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -9,9 +11,11 @@ namespace {
 std::string DrawingKey(const PassEvent& e)
 {
     std::string key;
+    key.reserve(64 + 8 * e.shape.points.size());
+    // Every value fits 32 bits: its bytes, not its digits, so no separator is needed.
     const auto add = [&](long long v) {
-        key += std::to_string(v);
-        key += ',';
+        const auto bits = static_cast<std::uint32_t>(v);
+        key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
     };
     add(e.kind);
     add(e.from.fromEnd);
@@ -42,27 +46,32 @@ std::string DrawingKey(const PassEvent& e)
 
 void KeepLastOfEach(std::vector<PassEvent>& events)
 {
-    std::unordered_map<std::string, std::size_t> last;
+    std::vector<std::string> keys;
+    keys.reserve(events.size());
+    std::unordered_map<std::string_view, std::size_t> last;
     last.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
-        last[DrawingKey(events[i])] = i;
+        keys.push_back(DrawingKey(events[i]));
+    for (std::size_t i = 0; i < events.size(); ++i)
+        last[keys[i]] = i;
     if (last.size() == events.size())
         return;
     std::vector<PassEvent> kept;
     kept.reserve(last.size());
     for (std::size_t i = 0; i < events.size(); ++i)
-        if (last[DrawingKey(events[i])] == i)
+        if (last[keys[i]] == i)
             kept.push_back(std::move(events[i]));
     events = std::move(kept);
 }
 
 bool SameShifted(const PassEvent& a, const PassEvent& b, int shift)
 {
-    PassEvent moved = a;
-    moved.from.d += shift;
-    moved.to.d += shift;
-    moved.code = b.code;
-    return moved == b;
+    const auto shifted = [shift](LinePlace p) {
+        p.d += shift;
+        return p;
+    };
+    return a.kind == b.kind && shifted(a.from) == b.from && shifted(a.to) == b.to && a.pen == b.pen && a.fill == b.fill
+        && a.shape == b.shape;
 }
 
 // The shortest part of the round that the round repeats, when there is one.

@@ -194,6 +194,8 @@ QgisExportResult ExportToQgis(const CPenDocument& doc, const std::vector<int>& n
             chosen.push_back(i);
     QgisExportResult result;
     CQgisStyleWriter writer;
+    // Some 16 KB a line style in large files of mixed passes.
+    writer.Reserve(std::min(kMaxStyleFileBytes, chosen.size() * (std::size_t{16} << 10)));
     // Table entries may share one record: each record is compiled once, whatever the entries.
     std::unordered_map<std::string, QgisCompiledStyle> compiled;
     for (const int n : chosen) {

@@ -1,6 +1,9 @@
 #include "export/qgissymbol.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include <string_view>
 
@@ -8,17 +11,18 @@ namespace {
 
 const std::string kEmpty;
 
-const std::string& Lookup(const std::vector<std::pair<std::string, std::string>>& list, const std::string& key)
+const std::string& Lookup(const std::vector<std::pair<std::string, std::string>>& list, std::string_view key)
 {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& kv) { return kv.first == key; });
     return it == list.end() ? kEmpty : it->second;
 }
 
-void Store(std::vector<std::pair<std::string, std::string>>& list, const std::string& key, std::string value)
+void Store(std::vector<std::pair<std::string, std::string>>& list, std::string_view key, std::string value,
+           std::size_t expected)
 {
-    // A layer has some fifteen attributes: one allocation for them, not five.
+    // One allocation for what a layer usually has, not five.
     if (list.capacity() == 0)
-        list.reserve(16);
+        list.reserve(expected);
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& kv) { return kv.first == key; });
     if (it == list.end())
         list.emplace_back(key, std::move(value));
@@ -30,13 +34,13 @@ void Store(std::vector<std::pair<std::string, std::string>>& list, const std::st
 // spends most of its time converting to and from QString.
 class CXmlOut {
 public:
-    explicit CXmlOut(std::string& out, int depth = 0) : m_out(out), m_depth(depth) {}
+    explicit CXmlOut(std::string& out) : m_out(out) {}
 
     void Open(const char* element)
     {
-        Indent();
         m_out += '<';
         m_out += element;
+        m_element = element;
     }
     void Attr(const char* name, std::string_view value)
     {
@@ -46,25 +50,47 @@ public:
         Escape(value);
         m_out += '"';
     }
+    // Markup of our own, written as it stands.
+    void Raw(std::string_view markup) { m_out += markup; }
+    // Text inside an attribute value.
+    void Text(std::string_view text) { Escape(text); }
+    // <prop k="key" v="value"/>, the most frequent element by far.
+    void Prop(std::string_view key, std::string_view value)
+    {
+        m_out += "<prop k=\"";
+        Escape(key);
+        m_out += "\" v=\"";
+        Escape(value);
+        m_out += "\"/>";
+    }
     // Ends the start tag of an element with children.
     void Begin()
     {
-        m_out += ">\n";
-        ++m_depth;
+        m_out += '>';
+        const std::string_view element = m_element;
+        if (element == "symbol" || element == "symbols" || element == "qgis_style")
+            m_out += '\n';
     }
-    void EndEmpty() { m_out += "/>\n"; }
+    void EndEmpty()
+    {
+        m_out += "/>";
+        LineEnd(m_element);
+    }
     void Close(const char* element)
     {
-        --m_depth;
-        Indent();
         m_out += "</";
         m_out += element;
-        m_out += ">\n";
+        m_out += '>';
+        LineEnd(element);
     }
 
 private:
-    // Symbols nest deeply and a file holds thousands of layers: one element a line, no indent.
-    void Indent() {}
+    // A file holds thousands of layers: a line for each symbol and layer, their attributes on it.
+    void LineEnd(std::string_view element)
+    {
+        if (element != "prop" && element != "Option" && element != "data_defined_properties")
+            m_out += '\n';
+    }
     // Names and tags come from file names and the command line, in any bytes: what is not a
     // character XML 1.0 allows (bad or overlong UTF-8, surrogates, U+FFFE, U+FFFF, control
     // characters) becomes U+FFFD, so that the file always parses.
@@ -73,16 +99,22 @@ private:
         std::size_t run = 0;   // start of the characters that need no escape
         std::size_t i = 0;
         while (i < text.size()) {
+            // Eight plain characters at a time: expressions run to kilobytes of them.
+            while (i + 8 <= text.size() && AllPlain(text.data() + i))
+                i += 8;
+            if (i == text.size())
+                break;
             const auto c = static_cast<unsigned char>(text[i]);
+            if (kPlain[c]) {
+                ++i;
+                continue;
+            }
             if (c >= 0x80) {
                 const std::size_t size = Utf8CharSize(text.substr(i));
                 if (size > 0) {
                     i += size;
                     continue;
                 }
-            } else if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"') {
-                ++i;
-                continue;
             }
             m_out.append(text.data() + run, i - run);
             run = ++i;
@@ -99,6 +131,26 @@ private:
         }
         m_out.append(text.data() + run, text.size() - run);
     }
+
+    // Whether none of eight bytes is beyond ASCII, a control character or one of & < > ".
+    static bool AllPlain(const char* p)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+        const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+        const auto hasByte = [&](unsigned char b) { return hasZero(w ^ (kOnes * b)); };
+        return !(w & kHigh) && !((w - kOnes * 0x20) & kHigh) && !hasByte('&') && !hasByte('<') && !hasByte('>')
+            && !hasByte('"');
+    }
+
+    // ASCII that stands for itself in an attribute value.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[static_cast<std::size_t>(c)] = c != '&' && c != '<' && c != '>' && c != '"';
+        return plain;
+    }();
 
     // The length of the well-formed UTF-8 sequence of an XML character at the start of s, or 0.
     static std::size_t Utf8CharSize(std::string_view s)
@@ -133,44 +185,72 @@ private:
     }
 
     std::string& m_out;
-    int m_depth;
+    const char* m_element = "";
 };
 
-void WriteOption(CXmlOut& w, const char* name, std::string_view value, const char* type)
-{
-    w.Open("Option");
-    w.Attr("name", name);
-    w.Attr("value", value);
-    w.Attr("type", type);
-    w.EndEmpty();
-}
+// What QGIS takes for an attribute a layer leaves out, where the export would write the same:
+// leaving it out reads back the same symbol in a smaller file. Since QGIS 3.0.
+struct QgisDefault {
+    std::string_view className;   // "" for every class
+    std::string_view key;
+    std::string_view value;
+};
+constexpr QgisDefault kQgisDefaults[] = {
+    {"SimpleLine", "line_style", "solid"},
+    {"SimpleLine", "capstyle", "square"},
+    {"SimpleLine", "joinstyle", "bevel"},
+    {"SimpleLine", "use_custom_dash", "0"},
+    {"SimpleLine", "trim_distance_start", "0"},
+    {"SimpleLine", "trim_distance_end", "0"},
+    {"MarkerLine", "placement", "interval"},
+    {"MarkerLine", "rotate", "1"},
+    {"MarkerLine", "offset_along_line", "0"},
+    {"HashLine", "placement", "interval"},
+    {"HashLine", "rotate", "1"},
+    {"HashLine", "offset_along_line", "0"},
+    {"HashLine", "hash_angle", "0"},
+    {"SimpleMarker", "angle", "0"},
+    {"SimpleMarker", "offset", "0,0"},
+    {"SimpleMarker", "cap_style", "square"},
+    {"SimpleMarker", "joinstyle", "bevel"},
+    {"SimpleFill", "style", "solid"},
+    {"SimpleFill", "joinstyle", "bevel"},
+    {"SvgMarker", "angle", "0"},
+    {"SvgMarker", "offset", "0,0"},
+    {"SvgMarker", "fixedAspectRatio", "0"},
+    // Lengths are in millimetres unless their unit says otherwise.
+    {"", "line_width_unit", "MM"},
+    {"", "customdash_unit", "MM"},
+    {"", "trim_distance_start_unit", "MM"},
+    {"", "trim_distance_end_unit", "MM"},
+    {"", "interval_unit", "MM"},
+    {"", "offset_along_line_unit", "MM"},
+    {"", "hash_length_unit", "MM"},
+    {"", "size_unit", "MM"},
+    {"", "offset_unit", "MM"},
+    {"", "outline_width_unit", "MM"},
+};
+
+// The values above: asked for every attribute written, most values are numbers and colours.
+constexpr std::string_view kDefaultValues[] = {"0", "1", "MM", "0,0", "solid", "bevel", "square", "interval"};
+static_assert(std::all_of(std::begin(kQgisDefaults), std::end(kQgisDefaults), [](const QgisDefault& d) {
+    return std::find(std::begin(kDefaultValues), std::end(kDefaultValues), d.value) != std::end(kDefaultValues);
+}));
 
 void WriteDataDefined(CXmlOut& w, const QgisLayer& layer)
 {
     if (layer.expressions.empty())
         return;
-    w.Open("data_defined_properties");
-    w.Begin();
-    w.Open("Option");
-    w.Attr("type", "Map");
-    w.Begin();
-    w.Open("Option");
-    w.Attr("name", "properties");
-    w.Attr("type", "Map");
-    w.Begin();
+    w.Raw("<data_defined_properties><Option type=\"Map\"><Option name=\"properties\" type=\"Map\">");
     for (const auto& [key, expression] : layer.expressions) {
-        w.Open("Option");
-        w.Attr("name", key);
-        w.Attr("type", "Map");
-        w.Begin();
-        WriteOption(w, "active", "true", "bool");
-        WriteOption(w, "expression", expression, "QString");
-        WriteOption(w, "type", "3", "int");   // an expression-based property
-        w.Close("Option");
+        w.Raw("<Option name=\"");
+        w.Text(key);
+        w.Raw("\" type=\"Map\"><Option name=\"active\" value=\"true\" type=\"bool\"/><Option name=\"expression\" value=\"");
+        w.Text(expression);
+        // An expression-based property.
+        w.Raw("\" type=\"QString\"/><Option name=\"type\" value=\"3\" type=\"int\"/></Option>");
     }
-    w.Close("Option");
-    w.Close("Option");
-    w.Close("data_defined_properties");
+    w.Raw("</Option></Option></data_defined_properties>");
 }
 
 void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol);
@@ -187,10 +267,9 @@ void WriteLayer(CXmlOut& w, const QgisLayer& layer)
     w.Begin();
     // The prop form: every QGIS 3 reads it (newer ones also write an Option map of the same).
     for (const auto& [key, value] : layer.props) {
-        w.Open("prop");
-        w.Attr("k", key);
-        w.Attr("v", value);
-        w.EndEmpty();
+        if (IsQgisDefault(layer.className, key, value))
+            continue;
+        w.Prop(key, value);
     }
     WriteDataDefined(w, layer);
     for (const QgisSymbol& sub : layer.subSymbol)
@@ -213,17 +292,27 @@ void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol)
 
 } // namespace
 
+bool IsQgisDefault(std::string_view className, std::string_view key, std::string_view value)
+{
+    if (std::find(std::begin(kDefaultValues), std::end(kDefaultValues), value) == std::end(kDefaultValues))
+        return false;
+    return std::any_of(std::begin(kQgisDefaults), std::end(kQgisDefaults), [&](const QgisDefault& d) {
+        return d.key == key && d.value == value && (d.className.empty() || d.className == className);
+    });
+}
+
 bool QgisSymbol::operator==(const QgisSymbol& other) const
 {
     return type == other.type && name == other.name && tags == other.tags && layers == other.layers;
 }
 
-const std::string& QgisLayer::Prop(const std::string& key) const { return Lookup(props, key); }
-void QgisLayer::Set(const std::string& key, std::string value) { Store(props, key, std::move(value)); }
-const std::string& QgisLayer::Expression(const std::string& key) const { return Lookup(expressions, key); }
-void QgisLayer::SetExpression(const std::string& key, std::string expression)
+const std::string& QgisLayer::Prop(std::string_view key) const { return Lookup(props, key); }
+// A layer has up to some fifteen attributes and two expressions.
+void QgisLayer::Set(std::string_view key, std::string value) { Store(props, key, std::move(value), 16); }
+const std::string& QgisLayer::Expression(std::string_view key) const { return Lookup(expressions, key); }
+void QgisLayer::SetExpression(std::string_view key, std::string expression)
 {
-    Store(expressions, key, std::move(expression));
+    Store(expressions, key, std::move(expression), 2);
 }
 
 CQgisStyleWriter::CQgisStyleWriter() : m_out("<!DOCTYPE qgis_style>\n")
@@ -238,13 +327,13 @@ CQgisStyleWriter::CQgisStyleWriter() : m_out("<!DOCTYPE qgis_style>\n")
 
 void CQgisStyleWriter::Add(const QgisSymbol& symbol)
 {
-    CXmlOut w(m_out, 2);
+    CXmlOut w(m_out);
     WriteSymbol(w, symbol);
 }
 
 std::string CQgisStyleWriter::Finish()
 {
-    CXmlOut w(m_out, 2);
+    CXmlOut w(m_out);
     w.Close("symbols");
     w.Open("colorramps");
     w.EndEmpty();

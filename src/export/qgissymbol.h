@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,17 @@ struct QgisLayer {
     std::vector<QgisSymbol> subSymbol;                              // none or one
 
     // The attribute's value; "" when it is not set.
-    const std::string& Prop(const std::string& key) const;
+    const std::string& Prop(std::string_view key) const;
     // Sets the attribute, replacing an earlier value.
-    void Set(const std::string& key, std::string value);
-    const std::string& Expression(const std::string& key) const;
-    void SetExpression(const std::string& key, std::string expression);
+    void Set(std::string_view key, std::string value);
+    const std::string& Expression(std::string_view key) const;
+    void SetExpression(std::string_view key, std::string expression);
 
     bool operator==(const QgisLayer&) const = default;
 };
+
+// Whether QGIS reads the layer the same without this attribute; the style file leaves such out.
+bool IsQgisDefault(std::string_view className, std::string_view key, std::string_view value);
 
 // The whole style file, as QGIS's Style Manager imports it.
 std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols);
@@ -44,6 +48,8 @@ class CQgisStyleWriter {
 public:
     CQgisStyleWriter();
     void Add(const QgisSymbol& symbol);
+    // Room for so many bytes, so that a large file is not copied as it grows.
+    void Reserve(std::size_t bytes) { m_out.reserve(bytes); }
     std::size_t Size() const { return m_out.size(); }
     std::string Finish();
 

@@ -66,7 +66,8 @@ TEST_F(CliExportQgis, OptionsPickTheStyleNamesUnitsAndVersion)
     const std::string xml = Text(Path("one.xml"));
     EXPECT_EQ(Count(xml, "name=\"rail 1\""), 1);
     EXPECT_EQ(Count(xml, "name=\"rail 0\""), 0);
-    EXPECT_NE(xml.find("v=\"MM\""), std::string::npos);
+    // Lengths in millimetres, QGIS's own unit, which the file need not name.
+    EXPECT_NE(xml.find("v=\"2.11667;1.05833\""), std::string::npos) << xml;
     EXPECT_EQ(xml.find("v=\"Pixel\""), std::string::npos);
 
     run = RunCli({"export-qgis", in, "-o", Path("zero.xml"), "--style", "0"});

@@ -9,6 +9,7 @@
 #include "penfile/linestyle.h"
 #include "penfile/passcodes.h"
 #include "penfile/pendocument.h"
+#include "largefile.h"
 #include "randomsteps.h"
 
 namespace {
@@ -371,6 +372,17 @@ std::vector<QgisSymbol> ReadSymbols(const std::string& xml)
     return top;
 }
 
+// A symbol as the style file holds it: without the attributes QGIS reads the same when absent.
+QgisSymbol AsWritten(QgisSymbol symbol)
+{
+    for (QgisLayer& layer : symbol.layers) {
+        std::erase_if(layer.props, [&](const auto& kv) { return IsQgisDefault(layer.className, kv.first, kv.second); });
+        for (QgisSymbol& sub : layer.subSymbol)
+            sub = AsWritten(std::move(sub));
+    }
+    return symbol;
+}
+
 TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
 {
     CPenDocument doc;
@@ -390,7 +402,12 @@ TEST(QgisStyleFile, HoldsTheSymbolsAsCompiled)
     const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
     ASSERT_EQ(read.size(), 2u);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(read[static_cast<std::size_t>(i)], CompileLineStyle(*doc.LineStyleAt(i), i, options).symbol) << i;
+        EXPECT_EQ(read[static_cast<std::size_t>(i)], AsWritten(CompileLineStyle(*doc.LineStyleAt(i), i, options).symbol))
+            << i;
+    // What QGIS takes by default is left out; what differs from it stays.
+    EXPECT_EQ(read[0].layers.at(0).Prop("line_style"), "");
+    EXPECT_EQ(read[0].layers.at(0).Prop("joinstyle"), "round");
+    EXPECT_EQ(read[0].layers.at(0).Prop("line_width_unit"), "Pixel");
     EXPECT_EQ(read[0].tags, "roads.pen");
     EXPECT_EQ(read[0].layers.at(1).subSymbol.at(0).name, "@roads & rails <0@1");
 
@@ -597,6 +614,23 @@ TEST(QgisStyleFile, EntriesSharingARecordShareItsSymbol)
         EXPECT_EQ(read[0].layers[i].props, read[499].layers[i].props);
         EXPECT_EQ(read[0].layers[i].subSymbol.at(0).layers, read[499].layers[i].subSymbol.at(0).layers);
     }
+}
+
+// The 60 KB sample-size file, some 18 MB of style: attributes QGIS takes by default are left
+// out and layers are written on one line each, so it does not grow back towards 19.
+TEST(QgisStyleFile, LargeFileStaysSmall)
+{
+    CPenDocument doc;
+    largefile::BuildLargeDocument(doc);
+    QgisExportOptions options;
+    options.prefix = "large_";
+    const QgisExportResult result = ExportToQgis(doc, {}, options);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_EQ(result.reports.size(), static_cast<std::size_t>(doc.LineStyleCount()));
+    EXPECT_LE(result.xml.size(), std::size_t{18} << 20);
+    EXPECT_EQ(ReadSymbols(result.xml).size(), result.reports.size());
+    // The same file twice: the output does not depend on the run.
+    EXPECT_EQ(ExportToQgis(doc, {}, options).xml, result.xml);
 }
 
 } // namespace
