@@ -252,8 +252,20 @@ int RunRenderMap(const std::vector<std::string>& args)
     settings.scale = request->scale;
     settings.penForAll = request->pen;
     MapDrawReport report;
-    const auto picture =
-        EncodeMapPicture(request->format, scene, view, doc.LineStyles(), settings, request->background, &report);
+    bool overBudget = false;
+    const auto picture = EncodeMapPicture(request->format, scene, view, doc.LineStyles(), settings, request->background,
+                                          &report, &overBudget);
+    const std::string lessDrawing = "draw less with --size or --scale, or with another line style by --pen";
+    // An SVG fails only for its size, found out as soon as the drawing grew too large.
+    if (!picture && request->format == SamplePictureFormat::Svg)
+        return CliFailure(kCommand, "an SVG of this map would be larger than " + std::to_string(kMaxSvgBytes >> 20)
+                                        + " MiB: write a PNG, or " + lessDrawing);
+    if (overBudget) {
+        const std::string drawing = request->pen ? "line style " + std::to_string(request->pen->pattern) + " draws"
+                                                 : "the line styles draw";
+        return CliFailure(kCommand, drawing + " more than " + std::to_string(MapPictureDrawingUnits(scene, view))
+                                        + " elements into this map picture, too many to draw: " + lessDrawing);
+    }
     if (!picture)
         return CliFailure(kCommand, "could not encode the picture for " + request->out);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture->constData());

@@ -153,7 +153,7 @@ void PaintMap(QPainter& painter, const CMapScene& scene, const CMapTransform& vi
 
 void PaintMapImage(QImage& image, const CMapScene& scene, const CMapTransform& view,
                    std::span<const std::unique_ptr<CLineStyle>> styles, const MapDrawSettings& settings,
-                   COLORREF background, const QRegion* region, QImage* regionInto)
+                   COLORREF background, const QRegion* region, QImage* regionInto, CDrawingBudget* budget)
 {
     if (image.isNull() || image.depth() != 32)
         return;
@@ -171,7 +171,7 @@ void PaintMapImage(QImage& image, const CMapScene& scene, const CMapTransform& v
     const int tiles = grid.Count();
     std::atomic<int> next{0};
     const std::function<void()> work = [&] {
-        for (int index = next++; index < tiles; index = next++) {
+        for (int index = next++; index < tiles && !(budget && budget->Spent()); index = next++) {
             const QRect tile = grid.Tile(index, image.width(), image.height()) & QRect(0, 0, width, height);
             QRegion part(tile);
             if (region)
@@ -184,6 +184,8 @@ void PaintMapImage(QImage& image, const CMapScene& scene, const CMapTransform& v
             QPainter painter(&tileImage);
             painter.fillRect(inTile.boundingRect(), ToQColor(background));
             CPainterDC dc(painter);
+            if (budget)
+                dc.SetDrawingBudget(budget);
             dc.SetLineBatching(true);
             scene.DrawIn(&dc, tileView, styles, settings, inTile);
             dc.Flush();
@@ -198,20 +200,53 @@ void PaintMapImage(QImage& image, const CMapScene& scene, const CMapTransform& v
     CWorkers::Shared().Run(threads - 1, work);
 }
 
+std::int64_t MapPictureDrawingUnits(const CMapScene& scene, const CMapTransform& view)
+{
+    // A real line style draws a few elements a pass for each pixel of its line; one that draws
+    // without end, tens of thousands. A feature meeting the view counts whole.
+    constexpr double kUnitsPerLinePixel = 512;
+    double pixels = 0;
+    for (const CMapScene::FeatureRef ref : scene.FeaturesIn(view.Extent())) {
+        const MapFeature& feature = scene.Feature(ref);
+        if (feature.kind != MapFeatureKind::Line)
+            continue;
+        for (const MapPart& part : feature.parts) {
+            const std::size_t count = part.points.size();
+            for (std::size_t i = 1; i <= count && count > 1; ++i) {
+                if (i == count && !part.ring)
+                    break;
+                const PathPoint a = view.ToPixel(part.points[i - 1]), b = view.ToPixel(part.points[i % count]);
+                pixels += std::hypot(b.x - a.x, b.y - a.y);
+            }
+        }
+    }
+    constexpr double kMostUnits = double(std::int64_t{1} << 62);
+    return kMaxPngDrawingUnits + static_cast<std::int64_t>(std::min(pixels * kUnitsPerLinePixel, kMostUnits));
+}
+
 std::optional<QByteArray> EncodeMapPicture(SamplePictureFormat format, const CMapScene& scene, const CMapTransform& view,
                                            std::span<const std::unique_ptr<CLineStyle>> styles,
-                                           const MapDrawSettings& settings, COLORREF background, MapDrawReport* report)
+                                           const MapDrawSettings& settings, COLORREF background, MapDrawReport* report,
+                                           bool* overBudget)
 {
+    if (overBudget)
+        *overBudget = false;
     if (format == SamplePictureFormat::Svg)
         return EncodePicture(format, QSize(view.Width(), view.Height()), [&](QPainter& painter, const QRect&) {
             PaintMap(painter, scene, view, styles, settings, background, report);
-        });
+        }, 1, overBudget);
     if (report)
         scene.Draw(nullptr, view, styles, settings, report);
     QImage image(view.Width(), view.Height(), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    PaintMapImage(image, scene, view, styles, settings, background);
+    CDrawingBudget budget(MapPictureDrawingUnits(scene, view), kPngGroupUnits);
+    PaintMapImage(image, scene, view, styles, settings, background, nullptr, nullptr, &budget);
+    if (budget.Spent()) {
+        if (overBudget)
+            *overBudget = true;
+        return std::nullopt;
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

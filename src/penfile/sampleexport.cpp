@@ -257,8 +257,7 @@ public:
 };
 
 // Pixels are cheap to hold, but a line style may ask for more than can be drawn in reasonable
-// time: the images of one PNG spend from one budget. A change of pen costs about one element more.
-constexpr int kPngGroupUnits = 1;
+// time: the images of one PNG spend from one budget.
 class CBudgetedImage : public QImage, public CDrawingBudget {
 public:
     CBudgetedImage(QSize size, CDrawingBudget& whole) : QImage(size, QImage::Format_RGB32), CDrawingBudget(whole) {}
@@ -371,11 +370,12 @@ std::optional<QByteArray> Encode(SamplePictureFormat format, QSize size, Paint&&
 } // namespace
 
 std::optional<QByteArray> EncodePicture(SamplePictureFormat format, QSize size,
-                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify)
+                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify,
+                                        bool* overBudget)
 {
     // Painted once and whole: a painting that knows no parts would be run for every band.
     return Encode(format, size, [&](QPainter& painter, const QRect& client, const QRect&) { paint(painter, client); },
-                  magnify, false);
+                  magnify, false, overBudget);
 }
 
 std::optional<SamplePictureFormat> SamplePictureFormatOf(std::string_view path)

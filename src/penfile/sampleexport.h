@@ -52,10 +52,15 @@ inline constexpr int kMaxSvgDrawingUnits = kMaxSvgBytes / kSvgBytesPerDrawingUni
 // hundreds of times what real line styles draw into the largest pictures.
 inline constexpr std::int64_t kMaxPngDrawingUnits = std::int64_t{1} << 25;
 
+// What a change of pen or brush costs in a PNG's budget: about one element more.
+inline constexpr int kPngGroupUnits = 1;
+
 // Paints into a fresh picture of size in the format; its encoded bytes, or none when encoding
-// failed. A magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
+// failed or the painting was over the picture's budget, which overBudget then says. A
+// magnification above 1 enlarges the finished picture, pixel by pixel in a PNG.
 std::optional<QByteArray> EncodePicture(SamplePictureFormat format, QSize size,
-                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify = 1);
+                                        const std::function<void(QPainter&, const QRect&)>& paint, int magnify = 1,
+                                        bool* overBudget = nullptr);
 
 // The size of the finished picture, scale included.
 QSize PenListPictureSize(int count, const SamplePicture& picture);

@@ -225,6 +225,67 @@ TEST_F(CliRenderMap, FailuresSayWhyAndWriteNothing)
     }
 }
 
+// A line style of 255 passes that each draw 100 ticks at every unit: millions of elements
+// along a short line.
+std::string EndlessTicksText()
+{
+    std::string pass = "  pass\n    loop\n";
+    for (int i = 0; i < 100; ++i)
+        pass += "    tick top 1 bottom 1\n";
+    pass += "    skip 1\n";
+    std::string text = "style 0\n";
+    for (int i = 0; i < 255; ++i)
+        text += pass;
+    return text;
+}
+
+// A map drawn with a line style that draws without end is refused in bounded time, as a PNG
+// once its drawing passes what the lines of the map may draw, as an SVG once it would pass the
+// size an SVG may have, and the output kept; the same map with the sample line styles is drawn.
+TEST_F(CliRenderMap, EndlessDrawingIsRefusedAndRealStylesDrawn)
+{
+    const std::string map = WriteMif(Dir(), "long", "Pline 6\n0 0\n1000 1000\n0 1000\n1000 0\n0 500\n1000 500\n"
+                                                     "    Pen (1,2,0)\n", 1);
+    const std::string endless = Path("endless.pen");
+    const std::string source = Path("endless.txt");
+    const std::string text = EndlessTicksText();
+    WriteTestFile(source, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const CliRun assembled = RunCli({"asm", source, "-o", endless});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.err;
+    const std::string sample = VELMORA_SOURCE_DIR "/res/samples/sample.pen";
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    struct Case {
+        std::string out;
+        std::string message;
+    };
+    const std::vector<Case> refused = {
+        {Path("long.png"), "velmora-cli render-map: line style 0 draws more than 36539322 elements into this map "
+                           "picture, too many to draw: draw less with --size or --scale, or with another line style by --pen"},
+        {Path("long.svg"), "velmora-cli render-map: an SVG of this map would be larger than 32 MiB: write a PNG, or "
+                           "draw less with --size or --scale, or with another line style by --pen"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.out);
+        WriteTestFile(c.out, old);
+        const CliRun run = RunCli({"render-map", map, "--pens", endless, "-o", c.out, "--size", "1000x1000", "--pen",
+                                   "0,1,#000000"}, 60000);
+        EXPECT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(CliLines(run.err).front(), c.message);
+        EXPECT_EQ(ReadTestFile(c.out), old);
+    }
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.out);
+        const CliRun run = RunCli({"render-map", map, "--pens", sample, "-o", c.out, "--size", "1000x1000"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(ReadTestFile(c.out), old);
+    }
+    const QImage drawn = Load(Path("long.png"));
+    ASSERT_EQ(drawn.size(), QSize(1000, 1000));
+    EXPECT_NE(drawn.pixelColor(500, 500), kWhite);
+}
+
 TEST_F(CliRenderMap, HelpAndTheCommandList)
 {
     const CliRun help = RunCli({"render-map", "--help"});
