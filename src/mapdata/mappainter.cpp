@@ -221,7 +221,9 @@ std::int64_t MapPictureDrawingUnits(const CMapScene& scene, const CMapTransform&
         }
     }
     constexpr double kMostUnits = double(std::int64_t{1} << 62);
-    return kMaxPngDrawingUnits + static_cast<std::int64_t>(std::min(pixels * kUnitsPerLinePixel, kMostUnits));
+    // Written so that a length that is not a number (a point of such coordinates) counts as the most.
+    const double units = pixels * kUnitsPerLinePixel;
+    return kMaxPngDrawingUnits + static_cast<std::int64_t>(units < kMostUnits ? units : kMostUnits);
 }
 
 std::optional<QByteArray> EncodeMapPicture(SamplePictureFormat format, const CMapScene& scene, const CMapTransform& view,
