@@ -11,6 +11,7 @@
 
 #include "cli/command.h"
 #include "cli_runner.h"
+#include "densetickstext.h"
 #include "support/craftedfiles.h"
 
 namespace {
@@ -490,27 +491,6 @@ TEST_F(CliRender, PathsLongerThanTheBoundAreRefusedAtOnce)
                                      WriteText(Path("sideways.txt"), PointLines(sideways))}, kDrawingTimeoutMs);
     EXPECT_EQ(heavyNear.exitCode, kExitOk) << heavyNear.err;
 }
-
-namespace {
-
-// The text form of one line style of 255 passes that each draw 100 ticks at every unit, or 40
-// with a change of colour before each: millions of elements along the plainest strip.
-std::string DenseTicksText(bool colours)
-{
-    std::string pass = "  pass\n    loop\n";
-    for (int i = 0; i < (colours ? 40 : 100); ++i) {
-        if (colours)
-            pass += "    pen-color #" + std::string(i % 2 ? "ff" : "00") + "0000\n";
-        pass += "    tick top 1 bottom 1\n";
-    }
-    pass += "    skip 1\n";
-    std::string text = "style 0\n";
-    for (int i = 0; i < 255; ++i)
-        text += pass;
-    return text;
-}
-
-} // namespace
 
 // A line style that draws without end is refused in bounded memory and time, and nothing is
 // written: an SVG, which keeps every element it is given, as soon as it would pass the size an SVG

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "cli_runner.h"
+#include "densetickstext.h"
 #include "mapfixtures.h"
 #include "penfile/pendocument.h"
 
@@ -225,20 +226,6 @@ TEST_F(CliRenderMap, FailuresSayWhyAndWriteNothing)
     }
 }
 
-// A line style of 255 passes that each draw 100 ticks at every unit: millions of elements
-// along a short line.
-std::string EndlessTicksText()
-{
-    std::string pass = "  pass\n    loop\n";
-    for (int i = 0; i < 100; ++i)
-        pass += "    tick top 1 bottom 1\n";
-    pass += "    skip 1\n";
-    std::string text = "style 0\n";
-    for (int i = 0; i < 255; ++i)
-        text += pass;
-    return text;
-}
-
 // A map drawn with a line style that draws without end is refused in bounded time, as a PNG
 // once its drawing passes what the lines of the map may draw, as an SVG once it would pass the
 // size an SVG may have, and the output kept; the same map with the sample line styles is drawn.
@@ -248,7 +235,7 @@ TEST_F(CliRenderMap, EndlessDrawingIsRefusedAndRealStylesDrawn)
                                                      "    Pen (1,2,0)\n", 1);
     const std::string endless = Path("endless.pen");
     const std::string source = Path("endless.txt");
-    const std::string text = EndlessTicksText();
+    const std::string text = DenseTicksText(false);
     WriteTestFile(source, std::vector<std::uint8_t>(text.begin(), text.end()));
     const CliRun assembled = RunCli({"asm", source, "-o", endless});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.err;
