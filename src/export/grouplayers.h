@@ -13,25 +13,59 @@ inline constexpr const char* kRigidGroups
 inline constexpr const char* kPictureWidth
     = "a polygon or polyline picture keeps the pen width it has at user width 1 (QGIS before 3.22)";
 inline constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
-// The points of a ring, its last repeating its first.
-inline constexpr const char* kRingPoints = "array_foreach(generate_series(1, num_points($geometry)), point_n($geometry, @element))";
+// The line the groups are placed on (@g) and its length (@l): it runs on past its end straight,
+// as the renderer's does, and a ring runs on round itself, so a group that starts on it may reach
+// that far. Closed by kGroupLineEnd after the reach.
+inline constexpr const char* kGroupLine
+    = "with_variable('l',length($geometry),with_variable('g',if(is_closed($geometry),with_variable('r',"
+      "array_foreach(generate_series(1,num_points($geometry)),point_n($geometry,@element)),"
+      "make_line(array_cat(@r,array_remove_at(@r,0)))),extend($geometry,0,";
+inline constexpr const char* kGroupLineEnd = ")),";
 // The inner vertices of the line @g as [distance along, x, y, mitre x, mitre y]: an offset v
 // lies at (x, y) + v * mitre, drawn in to twice the offset at sharp corners, as the renderer's
 // path has it. On a ring gone round twice the distances count on into the second round.
 inline constexpr const char* kLineVertices
-    = "with_variable('X', array_foreach(generate_series(2, num_points(@g) - 1), with_variable('u', "
-      "azimuth(point_n(@g, @element - 1), point_n(@g, @element)), with_variable('h', atan2(sin(azimuth(point_n(@g, "
-      "@element), point_n(@g, @element + 1)) - @u), cos(azimuth(point_n(@g, @element), point_n(@g, @element + 1)) - "
-      "@u)) / 2, array(if(is_closed($geometry), if(@element = num_points($geometry), @l, line_locate_point($geometry, "
-      "point_n(@g, @element)) + if(@element > num_points($geometry), @l, 0)), line_locate_point(@g, point_n(@g, "
-      "@element))), x(point_n(@g, @element)), y(point_n(@g, @element)), sin(@u + @h + pi() / 2) * if(cos(@h) < 0.5, "
-      "2, 1 / cos(@h)), cos(@u + @h + pi() / 2) * if(cos(@h) < 0.5, 2, 1 / cos(@h)))))), ";
+    = "with_variable('X',array_foreach(generate_series(2,num_points(@g)-1),with_variable('u',"
+      "azimuth(point_n(@g,@element-1),point_n(@g,@element)),with_variable('h',atan2(sin(azimuth(point_n(@g,"
+      "@element),point_n(@g,@element+1))-@u),cos(azimuth(point_n(@g,@element),point_n(@g,@element+1))-"
+      "@u))/2,array(if(is_closed($geometry),if(@element=num_points($geometry),@l,line_locate_point($geometry,"
+      "point_n(@g,@element))+if(@element>num_points($geometry),@l,0)),line_locate_point(@g,point_n(@g,"
+      "@element))),x(point_n(@g,@element)),y(point_n(@g,@element)),sin(@u+@h+pi()/2)*if(cos(@h)<0.5,"
+      "2,1/cos(@h)),cos(@u+@h+pi()/2)*if(cos(@h)<0.5,2,1/cos(@h)))))),";
 
 // Polygons and polylines: rebuilt along the line by a geometry generator, or before QGIS 3.22
 // drawn as pictures on a marker line.
 class CGroupLayers : public CLayerContext {
 public:
     using CLayerContext::CLayerContext;
+
+    // Neighbouring generators that draw alike become one, which finds the line and its vertices
+    // once for all their marks; every generator gets its expression. Call once the pass's layers
+    // are in drawing order.
+    void JoinNeighbours()
+    {
+        std::vector<EmittedLayer>& layers = m_out.layers;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            EmittedLayer& next = layers[i];
+            EmittedLayer* last = kept > 0 ? &layers[kept - 1] : nullptr;
+            if (last && last->group && next.group && last->layer == next.layer) {
+                GroupMark& joined = *last->group;
+                joined.sloping = joined.sloping || next.group->sloping;
+                joined.reach = std::max(joined.reach, next.group->reach);
+                joined.geometries += ',' + next.group->geometries;
+                ++joined.marks;
+                continue;
+            }
+            if (kept != i)
+                layers[kept] = std::move(next);
+            ++kept;
+        }
+        layers.resize(kept);
+        for (EmittedLayer& emitted : layers)
+            if (emitted.group)
+                emitted.layer.Set("geometryModifier", GroupExpression(*emitted.group));
+    }
 
     void AddGroup(const PassEvent& e, const Placement& p)
     {
@@ -56,19 +90,20 @@ private:
         for (const auto& pt : s.points)
             reach = std::max(reach, pt.first);
         std::string positions;
-        const std::string lastPlace = "@l - " + Len(s.reachBeforeLast);
+        const std::string lastPlace = "@l-" + Len(s.reachBeforeLast);
+        const std::string along = Len(p.exactAlong);
         switch (p.kind) {
         case Placement::Interval:
             // A group that starts a round is not drawn where that round would start on the line's end.
-            positions = "generate_series(" + Len(p.exactAlong) + ", " + lastPlace
-                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : " - 0.001") + ", " + Len(p.interval) + ")";
+            positions = "generate_series(" + along + "," + lastPlace
+                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : "-0.001") + "," + Len(p.interval) + ")";
             break;
         case Placement::FirstVertex:
-            positions = "if(" + Len(p.exactAlong) + " <= " + lastPlace + ", array(" + Len(p.exactAlong) + "), array())";
+            positions = "if(" + along + "<=" + lastPlace + ",array(" + along + "),array())";
             break;
         case Placement::LastVertex:
             // Only on lines that reach back so far: no point of it can be found before the start.
-            positions = "if(@l >= " + Len(p.exactAlong) + ", array(@l - " + Len(p.exactAlong) + "), array())";
+            positions = "if(@l>=" + along + ",array(@l-" + along + "),array())";
             break;
         }
         // The outline as WKT coordinates, edge by edge, bending with the line at every vertex it
@@ -77,9 +112,10 @@ private:
         std::vector<std::pair<int, int>> ring = s.points;
         if (polygon)
             ring.push_back(s.points.front());
+        GroupMark mark;
+        mark.reach = reach;
         std::string coords;
-        bool sloping = false;
-        const auto add = [&](const std::string& part) { coords += (coords.empty() ? "" : " || ', ' || ") + part; };
+        const auto add = [&](const std::string& part) { coords += (coords.empty() ? "" : "||','||") + part; };
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const auto flat = [&](std::size_t k) {
                 return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
@@ -91,19 +127,14 @@ private:
             if (flat(i))
                 add(ParallelText(ring[i].first, ring[i + 1].first, ring[i].second));
             else if (ring[i].first != ring[i + 1].first) {
-                coords += " || " + SlopeBendsText(ring[i], ring[i + 1]);
-                sloping = true;
+                coords += "||" + SlopeBendsText(ring[i], ring[i + 1]);
+                mark.sloping = true;
             }
         }
-        const std::string ringPoints = kRingPoints;
-        // The line runs on past its end straight, as the renderer's does; a ring runs on round
-        // itself. A group that starts on it may reach so far.
-        std::string expression = "with_variable('l', length($geometry), with_variable('g', if(is_closed($geometry), "
-            "make_line(array_cat(" + ringPoints + ", array_remove_at(" + ringPoints + ", 0))), extend($geometry, 0, "
-            + Len(reach + 1) + ")), " + (sloping ? kLineVertices : "") + "collect_geometries(array_foreach(" + positions + ", with_variable('p', @element, "
-            "geom_from_wkt('" + (polygon ? "POLYGON((" : "LINESTRING(") + "' || " + coords + " || '"
-            + (polygon ? "))" : ")") + "'))))))" + (sloping ? ")" : "");
-        QgisLayer g = Generator(polygon ? "Fill" : "Line", std::move(expression));
+        mark.geometries = "array_foreach(" + positions + ",with_variable('p',@element,geom_from_wkt('"
+            + (polygon ? "POLYGON((" : "LINESTRING(") + "'||" + coords + "||'" + (polygon ? "))" : ")") + "')))";
+        // Its expression comes once its neighbours are known (JoinNeighbours).
+        QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
         sub.type = polygon ? "fill" : "line";
         if (polygon && e.fill.kind != FillState::None) {
@@ -121,16 +152,30 @@ private:
         outline.Set("joinstyle", "round");
         sub.layers.push_back(std::move(outline));
         AttachSubSymbol(g, std::move(sub));
-        Emit(e.code, std::move(g));
+        Emit(e.code, std::move(g), std::move(mark));
     }
+
+    std::string GroupExpression(const GroupMark& m) const
+    {
+        std::string e = kGroupLine + Len(m.reach + 1) + kGroupLineEnd;
+        if (m.sloping)
+            e += kLineVertices;
+        e += "collect_geometries(";
+        e += m.marks > 1 ? "array_cat(" + m.geometries + ")" : m.geometries;
+        e += m.sloping ? ")))" : "))";
+        return e + ")";
+    }
+
+    // The distance along the line of a point of the group placed at @p.
+    std::string At(int along) const { return along == 0 ? "@p" : "@p" + Signed(along); }
+    std::string Signed(double units) const { return (units < 0 ? "" : "+") + Len(units); }
 
     // A point of a group as WKT coordinates, at its height square to the line.
     std::string PointText(int along, int above) const
     {
-        const std::string d = "@p + " + Len(along);
-        const std::string point = "project(line_interpolate_point(@g, " + d + "), " + Len(above)
-            + ", radians(line_interpolate_angle(@g, " + d + ") + 90))";
-        return "x(" + point + ") || ' ' || y(" + point + ")";
+        const std::string d = At(along);
+        return "with_variable('q',project(line_interpolate_point(@g," + d + ")," + Len(above)
+            + ",radians(line_interpolate_angle(@g," + d + ")+90)),x(@q)||' '||y(@q))";
     }
 
     // The vertices of the line (@X) strictly between the two ends of a sloping edge, each at its
@@ -138,25 +183,25 @@ private:
     std::string SlopeBendsText(std::pair<int, int> a, std::pair<int, int> b) const
     {
         const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
-        const std::string height = "(" + Len(a.second) + " + " + Len(b.second - a.second) + " * (@element[0] - @p - "
-            + Len(a.first) + ") / " + Len(b.first - a.first) + ")";
-        std::string passed = "array_filter(@X, @element[0] > @p + " + Len(lo) + " and @element[0] < @p + " + Len(hi) + ")";
+        const std::string height = "(" + Len(a.second) + Signed(b.second - a.second) + "*(@element[0]-@p"
+            + (a.first != 0 ? Signed(-a.first) : "") + ")/" + Len(b.first - a.first) + ")";
+        std::string passed = "array_filter(@X,@element[0]>" + At(lo) + " and @element[0]<" + At(hi) + ")";
         if (a.first > b.first)
             passed = "array_reverse(" + passed + ")";
-        return "coalesce(', ' || array_to_string(array_foreach(" + passed + ", (@element[1] + " + height
-            + " * @element[3]) || ' ' || (@element[2] + " + height + " * @element[4])), ', '), '')";
+        return "coalesce(','||array_to_string(array_foreach(" + passed + ",with_variable('t'," + height
+            + ",(@element[1]+@t*@element[3])||' '||(@element[2]+@t*@element[4]))),','),'')";
     }
 
     // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
     std::string ParallelText(int from, int to, int above) const
     {
-        std::string curve = "line_substring(@g, @p + " + Len(std::min(from, to)) + ", @p + " + Len(std::max(from, to)) + ")";
+        std::string curve = "line_substring(@g," + At(std::min(from, to)) + "," + At(std::max(from, to)) + ")";
         // Above the line is its right in the generator's pixels, whose y points down.
         if (above != 0)
-            curve = "offset_curve(" + curve + ", " + Len(-above) + ", 8, 2, 2)";
+            curve = "offset_curve(" + curve + "," + Len(-above) + ",8,2,2)";
         if (from > to)
             curve = "reverse(" + curve + ")";
-        return "regexp_substr(geom_to_wkt(" + curve + "), '[-0-9][^)]*')";
+        return "regexp_substr(geom_to_wkt(" + curve + "),'[-0-9][^)]*')";
     }
 
     // Before generators: the group as a picture on a marker line, turned with the segment under its centre.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,11 +41,27 @@ std::string HexColor(COLORREF c);
 // reaches half its width past them, square up to 3 pixels and round beyond.
 const char* CapFor(int width);
 
-// The layers one pass compiles into, each with the position of the code that drew it (the
-// layers are drawn in code order), and why the pass maps only approximately.
+// A polygon or polyline mark as a geometry generator collects it: its geometries, how far past
+// its place it reaches, and whether it needs the line's vertices.
+struct GroupMark {
+    bool sloping = false;
+    int reach = 0;
+    int marks = 1;
+    std::string geometries;   // an array of them for each mark, comma-separated
+};
+
+// A layer with the position of the code that drew it; a group's generator gets its expression
+// once the pass's layers are in order, since neighbours drawn alike share one.
+struct EmittedLayer {
+    std::size_t code = 0;
+    QgisLayer layer;
+    std::optional<GroupMark> group;
+};
+
+// The layers one pass compiles into (drawn in code order), and why the pass maps only approximately.
 struct PassLayers {
     int pass = 0;
-    std::vector<std::pair<std::size_t, QgisLayer>> layers;
+    std::vector<EmittedLayer> layers;
     std::vector<std::string> reasons;
 };
 
@@ -85,7 +102,10 @@ protected:
     bool Has(QgisVersion v) const { return m_options.version >= v; }
 
 
-    void Emit(std::size_t code, QgisLayer layer) { m_out.layers.emplace_back(code, std::move(layer)); }
+    void Emit(std::size_t code, QgisLayer layer, std::optional<GroupMark> group = std::nullopt)
+    {
+        m_out.layers.push_back(EmittedLayer{code, std::move(layer), std::move(group)});
+    }
 
     std::string Len(double units) const { return Number(units * m_scale); }
 

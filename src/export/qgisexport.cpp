@@ -76,10 +76,11 @@ public:
         }
         // Layers draw one after the other; the pass drew in the order of its codes.
         std::stable_sort(m_out.layers.begin(), m_out.layers.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [code, layer] : m_out.layers) {
-            layer.pass = passIndex;
-            m_symbol.layers.push_back(std::move(layer));
+                         [](const auto& a, const auto& b) { return a.code < b.code; });
+        groups.JoinNeighbours();
+        for (EmittedLayer& emitted : m_out.layers) {
+            emitted.layer.pass = passIndex;
+            m_symbol.layers.push_back(std::move(emitted.layer));
         }
     }
 
