@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include <QByteArray>
 
 #include "export/layercontext.h"
@@ -53,7 +56,8 @@ public:
                 GroupMark& joined = *last->group;
                 joined.sloping = joined.sloping || next.group->sloping;
                 joined.reach = std::max(joined.reach, next.group->reach);
-                joined.geometries += ',' + next.group->geometries;
+                joined.geometries += ',';
+                joined.geometries += next.group->geometries;
                 ++joined.marks;
                 continue;
             }
@@ -89,23 +93,6 @@ private:
         int reach = 0;
         for (const auto& pt : s.points)
             reach = std::max(reach, pt.first);
-        std::string positions;
-        const std::string lastPlace = "@l-" + Len(s.reachBeforeLast);
-        const std::string along = Len(p.exactAlong);
-        switch (p.kind) {
-        case Placement::Interval:
-            // A group that starts a round is not drawn where that round would start on the line's end.
-            positions = "generate_series(" + along + "," + lastPlace
-                + (p.upToEnd || s.reachBeforeLast > 0 ? "" : "-0.001") + "," + Len(p.interval) + ")";
-            break;
-        case Placement::FirstVertex:
-            positions = "if(" + along + "<=" + lastPlace + ",array(" + along + "),array())";
-            break;
-        case Placement::LastVertex:
-            // Only on lines that reach back so far: no point of it can be found before the start.
-            positions = "if(@l>=" + along + ",array(@l-" + along + "),array())";
-            break;
-        }
         // The outline as WKT coordinates, edge by edge, bending with the line at every vertex it
         // passes as the renderer's path does: an edge of one height is the line's own stretch
         // drawn parallel (mitred), a sloping one gets the vertices at the heights it has there.
@@ -114,25 +101,32 @@ private:
             ring.push_back(s.points.front());
         GroupMark mark;
         mark.reach = reach;
-        std::string coords;
-        const auto add = [&](const std::string& part) { coords += (coords.empty() ? "" : "||','||") + part; };
+        std::string& out = mark.geometries;
+        out.reserve(160 + 280 * ring.size());
+        out += "array_foreach(";
+        AppendPositions(out, s, p);
+        Append(out, {",with_variable('p',@element,geom_from_wkt('", polygon ? "POLYGON((" : "LINESTRING(", "'||"});
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const auto flat = [&](std::size_t k) {
                 return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
             };
-            if (!(i > 0 && flat(i - 1)))
-                add(PointText(ring[i].first, ring[i].second));
+            if (!(i > 0 && flat(i - 1))) {
+                if (i > 0)
+                    out += "||','||";
+                AppendPoint(out, ring[i].first, ring[i].second);
+            }
             if (i + 1 == ring.size())
                 break;
-            if (flat(i))
-                add(ParallelText(ring[i].first, ring[i + 1].first, ring[i].second));
-            else if (ring[i].first != ring[i + 1].first) {
-                coords += "||" + SlopeBendsText(ring[i], ring[i + 1]);
+            if (flat(i)) {
+                out += "||','||";
+                AppendParallel(out, ring[i].first, ring[i + 1].first, ring[i].second);
+            } else if (ring[i].first != ring[i + 1].first) {
+                out += "||";
+                AppendSlopeBends(out, ring[i], ring[i + 1]);
                 mark.sloping = true;
             }
         }
-        mark.geometries = "array_foreach(" + positions + ",with_variable('p',@element,geom_from_wkt('"
-            + (polygon ? "POLYGON((" : "LINESTRING(") + "'||" + coords + "||'" + (polygon ? "))" : ")") + "')))";
+        Append(out, {"||'", polygon ? "))" : ")", "')))"});
         // Its expression comes once its neighbours are known (JoinNeighbours).
         QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
@@ -155,53 +149,112 @@ private:
         Emit(e.code, std::move(g), std::move(mark));
     }
 
+    static void Append(std::string& out, std::initializer_list<std::string_view> parts)
+    {
+        for (const std::string_view part : parts)
+            out += part;
+    }
+
     std::string GroupExpression(const GroupMark& m) const
     {
-        std::string e = kGroupLine + Len(m.reach + 1) + kGroupLineEnd;
-        if (m.sloping)
-            e += kLineVertices;
-        e += "collect_geometries(";
-        e += m.marks > 1 ? "array_cat(" + m.geometries + ")" : m.geometries;
-        e += m.sloping ? ")))" : "))";
-        return e + ")";
+        std::string e;
+        e.reserve(std::char_traits<char>::length(kGroupLine) + std::char_traits<char>::length(kLineVertices)
+                  + m.geometries.size() + 32);
+        Append(e, {kGroupLine, Len(m.reach + 1), kGroupLineEnd, m.sloping ? kLineVertices : "", "collect_geometries("});
+        if (m.marks > 1)
+            Append(e, {"array_cat(", m.geometries, ")"});
+        else
+            e += m.geometries;
+        e += m.sloping ? "))))" : ")))";
+        return e;
+    }
+
+    // Where the marks of a group stand, as an array of distances along the line.
+    void AppendPositions(std::string& out, const MarkShape& s, const Placement& p) const
+    {
+        const std::string along = Len(p.exactAlong);
+        const std::string last = Len(s.reachBeforeLast);
+        switch (p.kind) {
+        case Placement::Interval:
+            // A group that starts a round is not drawn where that round would start on the line's end.
+            Append(out, {"generate_series(", along, ",@l-", last, p.upToEnd || s.reachBeforeLast > 0 ? "" : "-0.001",
+                         ",", Len(p.interval), ")"});
+            break;
+        case Placement::FirstVertex:
+            Append(out, {"if(", along, "<=@l-", last, ",array(", along, "),array())"});
+            break;
+        case Placement::LastVertex:
+            // Only on lines that reach back so far: no point of it can be found before the start.
+            Append(out, {"if(@l>=", along, ",array(@l-", along, "),array())"});
+            break;
+        }
     }
 
     // The distance along the line of a point of the group placed at @p.
-    std::string At(int along) const { return along == 0 ? "@p" : "@p" + Signed(along); }
-    std::string Signed(double units) const { return (units < 0 ? "" : "+") + Len(units); }
+    void AppendAt(std::string& out, int along) const
+    {
+        out += "@p";
+        if (along != 0)
+            AppendSigned(out, along);
+    }
+    void AppendSigned(std::string& out, double units) const
+    {
+        if (units >= 0)
+            out += '+';
+        out += Len(units);
+    }
 
     // A point of a group as WKT coordinates, at its height square to the line.
-    std::string PointText(int along, int above) const
+    void AppendPoint(std::string& out, int along, int above) const
     {
-        const std::string d = At(along);
-        return "with_variable('q',project(line_interpolate_point(@g," + d + ")," + Len(above)
-            + ",radians(line_interpolate_angle(@g," + d + ")+90)),x(@q)||' '||y(@q))";
+        out += "with_variable('q',project(line_interpolate_point(@g,";
+        AppendAt(out, along);
+        Append(out, {"),", Len(above), ",radians(line_interpolate_angle(@g,"});
+        AppendAt(out, along);
+        out += ")+90)),x(@q)||' '||y(@q))";
     }
 
     // The vertices of the line (@X) strictly between the two ends of a sloping edge, each at its
     // mitre with the height the edge has there, as WKT coordinates after a comma; "" when none.
-    std::string SlopeBendsText(std::pair<int, int> a, std::pair<int, int> b) const
+    void AppendSlopeBends(std::string& out, std::pair<int, int> a, std::pair<int, int> b) const
     {
         const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
-        const std::string height = "(" + Len(a.second) + Signed(b.second - a.second) + "*(@element[0]-@p"
-            + (a.first != 0 ? Signed(-a.first) : "") + ")/" + Len(b.first - a.first) + ")";
-        std::string passed = "array_filter(@X,@element[0]>" + At(lo) + " and @element[0]<" + At(hi) + ")";
+        out += "coalesce(','||array_to_string(array_foreach(";
         if (a.first > b.first)
-            passed = "array_reverse(" + passed + ")";
-        return "coalesce(','||array_to_string(array_foreach(" + passed + ",with_variable('t'," + height
-            + ",(@element[1]+@t*@element[3])||' '||(@element[2]+@t*@element[4]))),','),'')";
+            out += "array_reverse(";
+        out += "array_filter(@X,@element[0]>";
+        AppendAt(out, lo);
+        out += " and @element[0]<";
+        AppendAt(out, hi);
+        out += a.first > b.first ? ")),with_variable('t',(" : "),with_variable('t',(";
+        out += Len(a.second);
+        AppendSigned(out, b.second - a.second);
+        out += "*(@element[0]-@p";
+        if (a.first != 0)
+            AppendSigned(out, -a.first);
+        Append(out, {")/", Len(b.first - a.first),
+                     "),(@element[1]+@t*@element[3])||' '||(@element[2]+@t*@element[4]))),','),'')"});
     }
 
     // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
-    std::string ParallelText(int from, int to, int above) const
+    void AppendParallel(std::string& out, int from, int to, int above) const
     {
-        std::string curve = "line_substring(@g," + At(std::min(from, to)) + "," + At(std::max(from, to)) + ")";
+        out += "regexp_substr(geom_to_wkt(";
+        if (from > to)
+            out += "reverse(";
+        if (above != 0)
+            out += "offset_curve(";
+        out += "line_substring(@g,";
+        AppendAt(out, std::min(from, to));
+        out += ',';
+        AppendAt(out, std::max(from, to));
+        out += ')';
         // Above the line is its right in the generator's pixels, whose y points down.
         if (above != 0)
-            curve = "offset_curve(" + curve + "," + Len(-above) + ",8,2,2)";
+            Append(out, {",", Len(-above), ",8,2,2)"});
         if (from > to)
-            curve = "reverse(" + curve + ")";
-        return "regexp_substr(geom_to_wkt(" + curve + "),'[-0-9][^)]*')";
+            out += ')';
+        out += "),'[-0-9][^)]*')";
     }
 
     // Before generators: the group as a picture on a marker line, turned with the segment under its centre.
