@@ -1,35 +1,32 @@
 #include "export/plancompact.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Everything an event draws, without where its code stands.
-std::string DrawingKey(const PassEvent& e)
+// Whether two events draw the same, wherever their codes stand.
+bool SameDrawing(const PassEvent& a, const PassEvent& b)
 {
-    std::string key;
-    key.reserve(64 + 8 * e.shape.points.size());
-    // Every value fits 32 bits: its bytes, not its digits, so no separator is needed.
-    const auto add = [&](long long v) {
-        const auto bits = static_cast<std::uint32_t>(v);
-        key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
-    };
-    add(e.kind);
-    add(e.from.fromEnd);
-    add(e.from.d);
-    add(e.to.fromEnd);
-    add(e.to.d);
-    add(e.pen.userColor);
-    add(e.pen.color);
-    add(e.pen.userWidth);
-    add(e.pen.width);
-    add(e.pen.lo);
-    add(e.pen.hi);
-    add(e.fill.kind);
-    add(e.fill.color);
+    return a.kind == b.kind && a.from == b.from && a.to == b.to && a.pen == b.pen && a.fill == b.fill
+        && (a.kind != PassEvent::Mark || a.shape == b.shape);
+}
+
+// A hash of what an event draws: equal drawings hash alike.
+std::uint64_t DrawingHash(const PassEvent& e)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](long long v) { h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull; };
+    for (const long long v : {static_cast<long long>(e.kind), static_cast<long long>(e.from.fromEnd),
+                              static_cast<long long>(e.from.d), static_cast<long long>(e.to.fromEnd),
+                              static_cast<long long>(e.to.d), static_cast<long long>(e.pen.userColor),
+                              static_cast<long long>(e.pen.color), static_cast<long long>(e.pen.userWidth),
+                              static_cast<long long>(e.pen.width), static_cast<long long>(e.pen.lo),
+                              static_cast<long long>(e.pen.hi), static_cast<long long>(e.fill.kind),
+                              static_cast<long long>(e.fill.color)})
+        add(v);
     if (e.kind == PassEvent::Mark) {
         add(static_cast<int>(e.shape.kind));
         add(e.shape.above);
@@ -41,25 +38,31 @@ std::string DrawingKey(const PassEvent& e)
             add(above);
         }
     }
-    return key;
+    return h;
 }
 
+// Events in the order of their hashes: equal drawings come together, each run in code order.
 void KeepLastOfEach(std::vector<PassEvent>& events)
 {
-    std::vector<std::string> keys;
-    keys.reserve(events.size());
-    std::unordered_map<std::string_view, std::size_t> last;
-    last.reserve(events.size());
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    order.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
-        keys.push_back(DrawingKey(events[i]));
-    for (std::size_t i = 0; i < events.size(); ++i)
-        last[keys[i]] = i;
-    if (last.size() == events.size())
+        order.emplace_back(DrawingHash(events[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<bool> drawnAgain(events.size(), false);
+    bool any = false;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (std::size_t m = k + 1; m < order.size() && order[m].first == order[k].first; ++m)
+            if (SameDrawing(events[order[k].second], events[order[m].second])) {
+                drawnAgain[order[k].second] = any = true;
+                break;
+            }
+    if (!any)
         return;
     std::vector<PassEvent> kept;
-    kept.reserve(last.size());
+    kept.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
-        if (last[keys[i]] == i)
+        if (!drawnAgain[i])
             kept.push_back(std::move(events[i]));
     events = std::move(kept);
 }

@@ -233,6 +233,9 @@ constexpr QgisDefault kQgisDefaults[] = {
 
 // The values above: asked for every attribute written, most values are numbers and colours.
 constexpr std::string_view kDefaultValues[] = {"0", "1", "MM", "0,0", "solid", "bevel", "square", "interval"};
+constexpr std::size_t kLongestDefaultValue = 8;
+static_assert(std::all_of(std::begin(kDefaultValues), std::end(kDefaultValues),
+                          [](std::string_view v) { return v.size() <= kLongestDefaultValue; }));
 static_assert(std::all_of(std::begin(kQgisDefaults), std::end(kQgisDefaults), [](const QgisDefault& d) {
     return std::find(std::begin(kDefaultValues), std::end(kDefaultValues), d.value) != std::end(kDefaultValues);
 }));
@@ -294,6 +297,9 @@ void WriteSymbol(CXmlOut& w, const QgisSymbol& symbol)
 
 bool IsQgisDefault(std::string_view className, std::string_view key, std::string_view value)
 {
+    // Colours, lengths and expressions are longer than any default.
+    if (value.size() > kLongestDefaultValue)
+        return false;
     if (std::find(std::begin(kDefaultValues), std::end(kDefaultValues), value) == std::end(kDefaultValues))
         return false;
     return std::any_of(std::begin(kQgisDefaults), std::end(kQgisDefaults), [&](const QgisDefault& d) {
