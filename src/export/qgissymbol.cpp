@@ -138,10 +138,11 @@ private:
         std::uint64_t w;
         std::memcpy(&w, p, sizeof w);
         constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-        const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-        const auto hasByte = [&](unsigned char b) { return hasZero(w ^ (kOnes * b)); };
-        return !(w & kHigh) && !((w - kOnes * 0x20) & kHigh) && !hasByte('&') && !hasByte('<') && !hasByte('>')
-            && !hasByte('"');
+        const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x; };
+        // The four marks come in pairs one bit apart: " and & differ in 0x04, < and > in 0x02.
+        const std::uint64_t quoteOrAmpersand = (w | kOnes * 0x04) ^ (kOnes * '&');
+        const std::uint64_t angle = (w | kOnes * 0x02) ^ (kOnes * '>');
+        return ((w | (w - kOnes * 0x20) | zeroIn(quoteOrAmpersand) | zeroIn(angle)) & kHigh) == 0;
     }
 
     // ASCII that stands for itself in an attribute value.

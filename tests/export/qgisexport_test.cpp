@@ -547,6 +547,23 @@ TEST(QgisStyleFile, NamesOfAnyBytesGiveXmlCharacters)
         ASSERT_EQ(read.size(), 1u) << c.what;
         EXPECT_NE(read[0].name.find("\xEF\xBF\xBD"), std::string::npos) << c.what << ": replaced, not dropped";
     }
+    // Long names are scanned many bytes at a time: a mark at any place in them is still found.
+    for (const char mark : {'&', '<', '>', '"', '\x01', '\x1F', '\x80', '\xFF', '\x7F', ' ', '~', '%', '=', '?'}) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            QgisExportOptions options;
+            options.prefix = std::string(24, 'a');
+            options.prefix[at] = mark;
+            const QgisExportResult result = ExportToQgis(doc, {}, options);
+            EXPECT_TRUE(IsXmlText(result.xml)) << int(mark) << " at " << at;
+            const std::vector<QgisSymbol> read = ReadSymbols(result.xml);
+            ASSERT_EQ(read.size(), 1u) << int(mark) << " at " << at;
+            const bool allowed = static_cast<unsigned char>(mark) >= 0x20 && static_cast<unsigned char>(mark) < 0x80;
+            std::string expected = options.prefix + "0";
+            if (!allowed)
+                expected.replace(at, 1, "\xEF\xBF\xBD");
+            EXPECT_EQ(read[0].name, expected) << int(mark) << " at " << at;
+        }
+    }
     // What is well formed stays as it is.
     QgisExportOptions fine;
     fine.prefix = "caf\xC3\xA9 \xF0\x9F\x97\xBA ";
