@@ -196,6 +196,44 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     EXPECT_EQ(g.subSymbol[0].layers[0].className, "SimpleLine");
 }
 
+// Groups drawn one after the other with the same pen and brush share one generator, which finds
+// the line once for all of them; anything drawn between them, or another pen, keeps them apart.
+TEST(QgisCompile, NeighbouringGroupsDrawnAlikeShareAGenerator)
+{
+    const Bytes rectangle = {16, 1, 2, 4, 17, 10, 2, 4};
+    const Bytes lower = {16, 1, 1, 5, 17, 10, 1, 5};
+    const auto pass = [&](std::initializer_list<Bytes> parts) {
+        Bytes bytes = {22};
+        for (const Bytes& part : parts)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        Bytes pass;
+        std::vector<std::string> classes;
+        std::size_t groupsInFirst;
+    } cases[] = {
+        {"two rectangles", pass({rectangle, lower}), {"GeometryGenerator"}, 2},
+        {"a dash between", pass({rectangle, {2, 5, 3, 2}, lower}), {"GeometryGenerator", "SimpleLine", "GeometryGenerator"}, 1},
+        {"another pen between", pass({rectangle, {7, 255, 0, 0}, lower}), {"GeometryGenerator", "GeometryGenerator"}, 1},
+    };
+    for (const auto& c : cases) {
+        const QgisCompiledStyle out = Compile({c.pass});
+        EXPECT_TRUE(out.report.Exact()) << c.what << ": " << out.report.Line();
+        std::vector<std::string> classes;
+        for (const QgisLayer& l : out.symbol.layers)
+            classes.push_back(l.className);
+        EXPECT_EQ(classes, c.classes) << c.what;
+        const std::string& e = out.symbol.layers.at(0).Prop("geometryModifier");
+        std::size_t groups = 0;
+        for (std::size_t at = e.find("geom_from_wkt("); at != std::string::npos; at = e.find("geom_from_wkt(", at + 1))
+            ++groups;
+        EXPECT_EQ(groups, c.groupsInFirst) << c.what << ": " << e;
+        EXPECT_EQ(e.find("array_cat(array_foreach(") != std::string::npos, c.groupsInFirst > 1) << c.what;
+    }
+}
+
 struct VersionCase {
     const char* what;
     Bytes pass;
@@ -644,7 +682,7 @@ TEST(QgisStyleFile, LargeFileStaysSmall)
     const QgisExportResult result = ExportToQgis(doc, {}, options);
     ASSERT_TRUE(result.error.empty()) << result.error;
     ASSERT_EQ(result.reports.size(), static_cast<std::size_t>(doc.LineStyleCount()));
-    EXPECT_LE(result.xml.size(), std::size_t{18} << 20);
+    EXPECT_LE(result.xml.size(), std::size_t{15} << 20);
     EXPECT_EQ(ReadSymbols(result.xml).size(), result.reports.size());
     // The same file twice: the output does not depend on the run.
     EXPECT_EQ(ExportToQgis(doc, {}, options).xml, result.xml);
