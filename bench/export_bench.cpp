@@ -32,7 +32,8 @@ void BM_ExportLargeFileToQgis(benchmark::State& state)
     state.counters["exact_styles"] = exact;
     state.counters["xml_bytes"] = static_cast<double>(xmlBytes);
 }
-BENCHMARK(BM_ExportLargeFileToQgis)->Unit(benchmark::kMillisecond);
+// Wall time: the export compiles on several threads.
+BENCHMARK(BM_ExportLargeFileToQgis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 126 angle ticks in one place: as one pass of a line style shared by 500 table entries (the
 // 1,265-byte file), and as every one of 255 passes of one line style.

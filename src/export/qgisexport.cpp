@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "export/compilequeue.h"
 #include "export/grouplayers.h"
 #include "export/passplan.h"
 #include "export/piecelayers.h"
@@ -187,30 +188,67 @@ bool QgisExportResult::AllExact() const
     return std::all_of(reports.begin(), reports.end(), [](const QgisStyleReport& r) { return r.Exact(); });
 }
 
+namespace {
+
+// A record compiled once, for the first entry that holds it, and written under that entry's name.
+struct RecordCompile {
+    const CLineStyle* style = nullptr;
+    int number = 0;
+    std::size_t entries = 0;   // how many of the chosen entries hold it
+    QgisCompiledStyle compiled;
+    std::string xml;
+};
+
+} // namespace
+
 QgisExportResult ExportToQgis(const CPenDocument& doc, const std::vector<int>& numbers, const QgisExportOptions& options)
 {
     std::vector<int> chosen = numbers;
     if (chosen.empty())
         for (int i = 0; i < doc.LineStyleCount(); ++i)
             chosen.push_back(i);
+    std::erase_if(chosen, [&](int n) { return doc.LineStyleAt(n) == nullptr; });
+    // Table entries may share one record: each record is compiled once, whatever the entries.
+    std::vector<RecordCompile> records;
+    std::vector<std::size_t> recordOf;
+    recordOf.reserve(chosen.size());
+    {
+        std::unordered_map<std::string, std::size_t> byKey;
+        for (const int n : chosen) {
+            const CLineStyle* style = doc.LineStyleAt(n);
+            const auto [it, fresh] = byKey.try_emplace(RecordKey(*style), records.size());
+            if (fresh)
+                records.push_back(RecordCompile{style, n, 0, {}, {}});
+            ++records[it->second].entries;
+            recordOf.push_back(it->second);
+        }
+    }
+    // Records compile and write on several threads; the file is put together here, in order.
+    CCompileQueue queue(records.size(), [&](std::size_t i) {
+        RecordCompile& r = records[i];
+        r.compiled = CompileLineStyle(*r.style, r.number, options);
+        AppendQgisSymbolXml(r.xml, r.compiled.symbol);
+        if (r.entries == 1)
+            r.compiled.symbol = {};
+    });
     QgisExportResult result;
     CQgisStyleWriter writer;
     // Some 16 KB a line style in large files of mixed passes.
     writer.Reserve(std::min(kMaxStyleFileBytes, chosen.size() * (std::size_t{16} << 10)));
-    // Table entries may share one record: each record is compiled once, whatever the entries.
-    std::unordered_map<std::string, QgisCompiledStyle> compiled;
-    for (const int n : chosen) {
-        const CLineStyle* style = doc.LineStyleAt(n);
-        if (!style)
-            continue;
-        auto [it, fresh] = compiled.try_emplace(RecordKey(*style));
-        if (fresh)
-            it->second = CompileLineStyle(*style, n, options);
-        QgisCompiledStyle& shared = it->second;
+    std::size_t taken = 0;
+    for (std::size_t e = 0; e < chosen.size(); ++e) {
+        const int n = chosen[e];
+        RecordCompile& r = records[recordOf[e]];
         const std::string name = options.prefix + std::to_string(n);
-        RenameSymbol(shared.symbol, name);
-        writer.Add(shared.symbol);
-        QgisStyleReport report = shared.report;
+        if (recordOf[e] == taken) {
+            queue.Take(taken++);
+            writer.AddWritten(r.xml);
+            r.xml = {};
+        } else {
+            RenameSymbol(r.compiled.symbol, name);
+            writer.Add(r.compiled.symbol);
+        }
+        QgisStyleReport report = r.compiled.report;
         report.number = n;
         report.name = name;
         result.reports.push_back(std::move(report));

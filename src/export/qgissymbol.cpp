@@ -332,11 +332,13 @@ CQgisStyleWriter::CQgisStyleWriter() : m_out("<!DOCTYPE qgis_style>\n")
     w.Begin();
 }
 
-void CQgisStyleWriter::Add(const QgisSymbol& symbol)
+void AppendQgisSymbolXml(std::string& out, const QgisSymbol& symbol)
 {
-    CXmlOut w(m_out);
+    CXmlOut w(out);
     WriteSymbol(w, symbol);
 }
+
+void CQgisStyleWriter::Add(const QgisSymbol& symbol) { AppendQgisSymbolXml(m_out, symbol); }
 
 std::string CQgisStyleWriter::Finish()
 {

@@ -43,11 +43,16 @@ bool IsQgisDefault(std::string_view className, std::string_view key, std::string
 // The whole style file, as QGIS's Style Manager imports it.
 std::string WriteQgisStyleXml(const std::vector<QgisSymbol>& symbols);
 
+// One symbol as the style file holds it, appended to out.
+void AppendQgisSymbolXml(std::string& out, const QgisSymbol& symbol);
+
 // The same file written one symbol at a time, so that it need not hold every symbol at once.
 class CQgisStyleWriter {
 public:
     CQgisStyleWriter();
     void Add(const QgisSymbol& symbol);
+    // A symbol already written by AppendQgisSymbolXml.
+    void AddWritten(std::string_view symbolXml) { m_out += symbolXml; }
     // Room for so many bytes, so that a large file is not copied as it grows.
     void Reserve(std::size_t bytes) { m_out.reserve(bytes); }
     std::size_t Size() const { return m_out.size(); }
