@@ -42,18 +42,18 @@ class CGroupLayers : public CLayerContext {
 public:
     using CLayerContext::CLayerContext;
 
-    // Neighbouring generators that draw alike become one, which finds the line and its vertices
-    // once for all their marks; every generator gets its expression. Call once the pass's layers
-    // are in drawing order.
-    void JoinNeighbours()
+    // Generators that draw alike become one, which finds the line and its vertices once for all
+    // their marks: neighbours always, and farther apart when what lies between, and they
+    // themselves, draw in the symbol's one colour, since then the order shows nowhere. Every
+    // generator gets its expression. Call once the pass's layers are in drawing order.
+    void JoinGroups()
     {
         std::vector<EmittedLayer>& layers = m_out.layers;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < layers.size(); ++i) {
             EmittedLayer& next = layers[i];
-            EmittedLayer* last = kept > 0 ? &layers[kept - 1] : nullptr;
-            if (last && last->group && next.group && last->layer == next.layer) {
-                GroupMark& joined = *last->group;
+            if (EmittedLayer* into = next.group ? JoinTarget(kept, next) : nullptr) {
+                GroupMark& joined = *into->group;
                 joined.sloping = joined.sloping || next.group->sloping;
                 joined.reach = std::max(joined.reach, next.group->reach);
                 joined.geometries += ',';
@@ -127,7 +127,7 @@ private:
             }
         }
         Append(out, {"||'", polygon ? "))" : ")", "')))"});
-        // Its expression comes once its neighbours are known (JoinNeighbours).
+        // Its expression comes once its neighbours are known (JoinGroups).
         QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
         sub.type = polygon ? "fill" : "line";
@@ -147,6 +147,30 @@ private:
         sub.layers.push_back(std::move(outline));
         AttachSubSymbol(g, std::move(sub));
         Emit(e.code, std::move(g), std::move(mark));
+    }
+
+    // The generator among the first kept layers that the group next may join, or none.
+    EmittedLayer* JoinTarget(std::size_t kept, const EmittedLayer& next)
+    {
+        for (std::size_t k = kept; k-- > 0;) {
+            EmittedLayer& candidate = m_out.layers[k];
+            if (candidate.group && candidate.layer == next.layer)
+                return k + 1 == kept || InSymbolColour(next.layer) ? &candidate : nullptr;
+            if (!InSymbolColour(candidate.layer))
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Whether every part of the layer takes the symbol's colour.
+    static bool InSymbolColour(const QgisLayer& layer)
+    {
+        if (layer.locked)
+            return false;
+        for (const QgisSymbol& sub : layer.subSymbol)
+            if (!std::all_of(sub.layers.begin(), sub.layers.end(), InSymbolColour))
+                return false;
+        return true;
     }
 
     static void Append(std::string& out, std::initializer_list<std::string_view> parts)

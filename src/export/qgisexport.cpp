@@ -78,7 +78,7 @@ public:
         // Layers draw one after the other; the pass drew in the order of its codes.
         std::stable_sort(m_out.layers.begin(), m_out.layers.end(),
                          [](const auto& a, const auto& b) { return a.code < b.code; });
-        groups.JoinNeighbours();
+        groups.JoinGroups();
         for (EmittedLayer& emitted : m_out.layers) {
             emitted.layer.pass = passIndex;
             m_symbol.layers.push_back(std::move(emitted.layer));

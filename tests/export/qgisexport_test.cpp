@@ -196,12 +196,16 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     EXPECT_EQ(g.subSymbol[0].layers[0].className, "SimpleLine");
 }
 
-// Groups drawn one after the other with the same pen and brush share one generator, which finds
-// the line once for all of them; anything drawn between them, or another pen, keeps them apart.
-TEST(QgisCompile, NeighbouringGroupsDrawnAlikeShareAGenerator)
+// Groups drawn with the same pen and brush share one generator, which finds the line once for
+// all of them: one after the other, or with what lies between drawn in the symbol's colour as
+// they are, since then the order shows nowhere. A colour of its own between keeps them apart.
+TEST(QgisCompile, GroupsDrawnAlikeShareAGenerator)
 {
     const Bytes rectangle = {16, 1, 2, 4, 17, 10, 2, 4};
     const Bytes lower = {16, 1, 1, 5, 17, 10, 1, 5};
+    const Bytes dash = {2, 5, 3, 2};
+    const Bytes red = {7, 255, 0, 0};
+    const Bytes userColour = {8};
     const auto pass = [&](std::initializer_list<Bytes> parts) {
         Bytes bytes = {22};
         for (const Bytes& part : parts)
@@ -215,8 +219,12 @@ TEST(QgisCompile, NeighbouringGroupsDrawnAlikeShareAGenerator)
         std::size_t groupsInFirst;
     } cases[] = {
         {"two rectangles", pass({rectangle, lower}), {"GeometryGenerator"}, 2},
-        {"a dash between", pass({rectangle, {2, 5, 3, 2}, lower}), {"GeometryGenerator", "SimpleLine", "GeometryGenerator"}, 1},
-        {"another pen between", pass({rectangle, {7, 255, 0, 0}, lower}), {"GeometryGenerator", "GeometryGenerator"}, 1},
+        {"a dash in the symbol's colour between", pass({rectangle, dash, lower}), {"GeometryGenerator", "SimpleLine"}, 2},
+        {"a red dash between", pass({rectangle, red, dash, userColour, lower}),
+         {"GeometryGenerator", "SimpleLine", "GeometryGenerator"}, 1},
+        {"red rectangles with a red dash between", pass({red, rectangle, dash, lower}),
+         {"GeometryGenerator", "SimpleLine", "GeometryGenerator"}, 1},
+        {"another pen", pass({rectangle, red, lower}), {"GeometryGenerator", "GeometryGenerator"}, 1},
     };
     for (const auto& c : cases) {
         const QgisCompiledStyle out = Compile({c.pass});
