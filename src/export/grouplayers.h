@@ -144,6 +144,11 @@ private:
         QgisLayer outline = SimpleLine(e.pen);
         // The renderer's wide pens are round, at the corners of a polygon too.
         outline.Set("joinstyle", "round");
+        if (polygon) {
+            // QGIS strokes a ring as a line that ends where it began: a round cap there is the join.
+            outline.Set("capstyle", "round");
+            std::erase_if(outline.expressions, [](const auto& kv) { return kv.first == "capStyle"; });
+        }
         sub.layers.push_back(std::move(outline));
         AttachSubSymbol(g, std::move(sub));
         Emit(e.code, std::move(g), std::move(mark));
