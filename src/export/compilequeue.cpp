@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
+
+// The processors this process may run on: a machine's other cores are of no use to it, and
+// threads sharing one core only take turns.
+unsigned UsableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 std::size_t HelperCount(std::size_t items)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = UsableCores();
     const std::size_t helpers = cores > 1 ? std::min(cores - 1, CCompileQueue::kMaxHelpers) : 0;
     return std::min(helpers, items > 0 ? items - 1 : 0);
 }
@@ -29,7 +45,7 @@ CCompileQueue::~CCompileQueue()
         std::lock_guard lock(m_lock);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_room.notify_all();
     for (std::thread& t : m_threads)
         t.join();
 }
@@ -45,14 +61,14 @@ void CCompileQueue::Run(std::size_t i)
         std::lock_guard lock(m_lock);
         m_done[i] = 1;
     }
-    m_changed.notify_all();
+    m_itemDone.notify_one();
 }
 
 void CCompileQueue::Serve()
 {
     std::unique_lock lock(m_lock);
     while (true) {
-        m_changed.wait(lock, [&] { return m_stop || (m_next < m_count && m_next < m_taken + m_window); });
+        m_room.wait(lock, [&] { return m_stop || (m_next < m_count && m_next < m_taken + m_window); });
         if (m_stop)
             return;
         const std::size_t i = m_next++;
@@ -65,17 +81,21 @@ void CCompileQueue::Serve()
 void CCompileQueue::Take(std::size_t i)
 {
     std::unique_lock lock(m_lock);
-    if (m_next == i) {
-        // No thread has come so far: this one does it.
-        m_next = i + 1;
-        lock.unlock();
-        Run(i);
-        lock.lock();
+    // Rather than wait, this thread does the next item not started, item i first of all.
+    while (!m_done[i]) {
+        if (m_next < m_count && m_next < m_taken + m_window) {
+            const std::size_t j = m_next++;
+            lock.unlock();
+            Run(j);
+            lock.lock();
+        } else {
+            m_itemDone.wait(lock);
+        }
     }
-    m_changed.wait(lock, [&] { return m_done[i] != 0; });
     m_taken = i + 1;
     lock.unlock();
-    m_changed.notify_all();
+    // One more item may be started.
+    m_room.notify_one();
     if (m_failures[i])
         std::rethrow_exception(m_failures[i]);
 }

@@ -25,8 +25,8 @@ public:
     CCompileQueue(const CCompileQueue&) = delete;
     CCompileQueue& operator=(const CCompileQueue&) = delete;
 
-    // Waits until item i is done (doing it here if no thread has started it) and lets the threads
-    // go on. Items are taken in order: i is the one after the last taken. An exception of the
+    // Waits until item i is done, doing it or the next items here meanwhile, and lets the
+    // threads go on. Items are taken in order: i is the one after the last taken. An exception of the
     // work is thrown here.
     void Take(std::size_t i);
 
@@ -38,7 +38,8 @@ private:
     const std::size_t m_window;
     std::function<void(std::size_t)> m_work;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_itemDone;   // the caller waits for its item
+    std::condition_variable m_room;       // the threads wait for the window to move on
     std::size_t m_next = 0;    // the first item no thread has started
     std::size_t m_taken = 0;   // items the caller has taken
     std::vector<char> m_done;
