@@ -16,11 +16,14 @@ inline constexpr const char* kRigidGroups
 inline constexpr const char* kPictureWidth
     = "a polygon or polyline picture keeps the pen width it has at user width 1 (QGIS before 3.22)";
 inline constexpr const char* kRigidEndGroup = "a polygon or polyline reaching past the line's end is placed at the end";
-// The line the groups are placed on (@g) and its length (@l): it runs on past its end straight,
-// as the renderer's does, and a ring runs on round itself, so a group that starts on it may reach
-// that far. Closed by kGroupLineEnd after the reach.
+// The line the groups are placed on (@g): it runs on past its end straight, as the renderer's
+// does, and a ring runs on round itself, so a group that starts on it may reach that far. Closed
+// by kGroupLineEnd after the reach. QGIS 3.22 takes twice as long to read a part of an expression
+// for every function of fixed arguments the part is nested in (variadic ones like array_cat cost
+// nothing), and reads it again for every map it draws: the expressions nest as few such functions
+// as they can (the line's length is written out where a variable would hold it).
 inline constexpr const char* kGroupLine
-    = "with_variable('l',length($geometry),with_variable('g',if(is_closed($geometry),with_variable('r',"
+    = "with_variable('g',if(is_closed($geometry),with_variable('r',"
       "array_foreach(generate_series(1,num_points($geometry)),point_n($geometry,@element)),"
       "make_line(array_cat(@r,array_remove_at(@r,0)))),extend($geometry,0,";
 inline constexpr const char* kGroupLineEnd = ")),";
@@ -31,8 +34,8 @@ inline constexpr const char* kLineVertices
     = "with_variable('X',array_foreach(generate_series(2,num_points(@g)-1),with_variable('u',"
       "azimuth(point_n(@g,@element-1),point_n(@g,@element)),with_variable('h',atan2(sin(azimuth(point_n(@g,"
       "@element),point_n(@g,@element+1))-@u),cos(azimuth(point_n(@g,@element),point_n(@g,@element+1))-"
-      "@u))/2,array(if(is_closed($geometry),if(@element=num_points($geometry),@l,line_locate_point($geometry,"
-      "point_n(@g,@element))+if(@element>num_points($geometry),@l,0)),line_locate_point(@g,point_n(@g,"
+      "@u))/2,array(if(is_closed($geometry),if(@element=num_points($geometry),length($geometry),line_locate_point("
+      "$geometry,point_n(@g,@element))+if(@element>num_points($geometry),length($geometry),0)),line_locate_point(@g,point_n(@g,"
       "@element))),x(point_n(@g,@element)),y(point_n(@g,@element)),sin(@u+@h+pi()/2)*if(cos(@h)<0.5,"
       "2,1/cos(@h)),cos(@u+@h+pi()/2)*if(cos(@h)<0.5,2,1/cos(@h)))))),";
 
@@ -101,11 +104,17 @@ private:
             ring.push_back(s.points.front());
         GroupMark mark;
         mark.reach = reach;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            mark.sloping = mark.sloping || (ring[i].first != ring[i + 1].first && ring[i].second != ring[i + 1].second);
+        // A sloping edge walks the line's vertices, each an @element of its own: the group's place
+        // is named for it. Otherwise the place is the element itself, one function less to nest in.
+        const std::string_view place = mark.sloping ? "@p" : "@element";
         std::string& out = mark.geometries;
         out.reserve(160 + 280 * ring.size());
         out += "array_foreach(";
         AppendPositions(out, s, p);
-        Append(out, {",with_variable('p',@element,geom_from_wkt('", polygon ? "POLYGON((" : "LINESTRING(", "'||"});
+        out += mark.sloping ? ",with_variable('p',@element," : ",";
+        Append(out, {"geom_from_wkt('", polygon ? "POLYGON((" : "LINESTRING(", "'||"});
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const auto flat = [&](std::size_t k) {
                 return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
@@ -113,20 +122,19 @@ private:
             if (!(i > 0 && flat(i - 1))) {
                 if (i > 0)
                     out += "||','||";
-                AppendPoint(out, ring[i].first, ring[i].second);
+                AppendPoint(out, place, ring[i].first, ring[i].second);
             }
             if (i + 1 == ring.size())
                 break;
             if (flat(i)) {
                 out += "||','||";
-                AppendParallel(out, ring[i].first, ring[i + 1].first, ring[i].second);
+                AppendParallel(out, place, ring[i].first, ring[i + 1].first, ring[i].second);
             } else if (ring[i].first != ring[i + 1].first) {
                 out += "||";
                 AppendSlopeBends(out, ring[i], ring[i + 1]);
-                mark.sloping = true;
             }
         }
-        Append(out, {"||'", polygon ? "))" : ")", "')))"});
+        Append(out, {"||'", polygon ? "))" : ")", mark.sloping ? "')))" : "'))"});
         // Its expression comes once its neighbours are known (JoinGroups).
         QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
@@ -194,7 +202,7 @@ private:
             Append(e, {"array_cat(", m.geometries, ")"});
         else
             e += m.geometries;
-        e += m.sloping ? "))))" : ")))";
+        e += m.sloping ? ")))" : "))";
         return e;
     }
 
@@ -206,23 +214,23 @@ private:
         switch (p.kind) {
         case Placement::Interval:
             // A group that starts a round is not drawn where that round would start on the line's end.
-            Append(out, {"generate_series(", along, ",@l-", last, p.upToEnd || s.reachBeforeLast > 0 ? "" : "-0.001",
+            Append(out, {"generate_series(", along, ",length($geometry)-", last, p.upToEnd || s.reachBeforeLast > 0 ? "" : "-0.001",
                          ",", Len(p.interval), ")"});
             break;
         case Placement::FirstVertex:
-            Append(out, {"if(", along, "<=@l-", last, ",array(", along, "),array())"});
+            Append(out, {"if(", along, "<=length($geometry)-", last, ",array(", along, "),array())"});
             break;
         case Placement::LastVertex:
             // Only on lines that reach back so far: no point of it can be found before the start.
-            Append(out, {"if(@l>=", along, ",array(@l-", along, "),array())"});
+            Append(out, {"if(length($geometry)>=", along, ",array(length($geometry)-", along, "),array())"});
             break;
         }
     }
 
-    // The distance along the line of a point of the group placed at @p.
-    void AppendAt(std::string& out, int along) const
+    // The distance along the line of a point of the group placed at place.
+    void AppendAt(std::string& out, std::string_view place, int along) const
     {
-        out += "@p";
+        out += place;
         if (along != 0)
             AppendSigned(out, along);
     }
@@ -234,12 +242,12 @@ private:
     }
 
     // A point of a group as WKT coordinates, at its height square to the line.
-    void AppendPoint(std::string& out, int along, int above) const
+    void AppendPoint(std::string& out, std::string_view place, int along, int above) const
     {
         out += "with_variable('q',project(line_interpolate_point(@g,";
-        AppendAt(out, along);
+        AppendAt(out, place, along);
         Append(out, {"),", Len(above), ",radians(line_interpolate_angle(@g,"});
-        AppendAt(out, along);
+        AppendAt(out, place, along);
         out += ")+90)),x(@q)||' '||y(@q))";
     }
 
@@ -252,9 +260,9 @@ private:
         if (a.first > b.first)
             out += "array_reverse(";
         out += "array_filter(@X,@element[0]>";
-        AppendAt(out, lo);
+        AppendAt(out, "@p", lo);
         out += " and @element[0]<";
-        AppendAt(out, hi);
+        AppendAt(out, "@p", hi);
         out += a.first > b.first ? ")),with_variable('t',(" : "),with_variable('t',(";
         out += Len(a.second);
         AppendSigned(out, b.second - a.second);
@@ -266,7 +274,7 @@ private:
     }
 
     // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
-    void AppendParallel(std::string& out, int from, int to, int above) const
+    void AppendParallel(std::string& out, std::string_view place, int from, int to, int above) const
     {
         out += "regexp_substr(geom_to_wkt(";
         if (from > to)
@@ -274,9 +282,9 @@ private:
         if (above != 0)
             out += "offset_curve(";
         out += "line_substring(@g,";
-        AppendAt(out, std::min(from, to));
+        AppendAt(out, place, std::min(from, to));
         out += ',';
-        AppendAt(out, std::max(from, to));
+        AppendAt(out, place, std::max(from, to));
         out += ')';
         // Above the line is its right in the generator's pixels, whose y points down.
         if (above != 0)

@@ -181,13 +181,13 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     EXPECT_EQ(g.Prop("units"), "Pixel");
     const std::string& e = g.Prop("geometryModifier");
     // Every 10 from 0, none starting on the end itself (the next round would start there).
-    EXPECT_NE(e.find("generate_series(0,@l-0-0.001,10)"), std::string::npos) << e;
+    EXPECT_NE(e.find("generate_series(0,length($geometry)-0-0.001,10)"), std::string::npos) << e;
     // The top and bottom edges follow the line at their heights through its vertices, mitred;
     // the bottom runs backwards.
-    EXPECT_NE(e.find("regexp_substr(geom_to_wkt(offset_curve(line_substring(@g,@p,@p+10),-2,8,2,2)),"),
+    EXPECT_NE(e.find("regexp_substr(geom_to_wkt(offset_curve(line_substring(@g,@element,@element+10),-2,8,2,2)),"),
               std::string::npos)
         << e;
-    EXPECT_NE(e.find("reverse(offset_curve(line_substring(@g,@p,@p+10),2,8,2,2))"), std::string::npos) << e;
+    EXPECT_NE(e.find("reverse(offset_curve(line_substring(@g,@element,@element+10),2,8,2,2))"), std::string::npos) << e;
     // A ring runs on round itself.
     EXPECT_NE(e.find("make_line(array_cat(@r,array_remove_at(@r,0)))"), std::string::npos) << e;
     EXPECT_NE(e.find("extend($geometry,0,11)"), std::string::npos) << e;
