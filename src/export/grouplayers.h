@@ -57,7 +57,7 @@ public:
             EmittedLayer& next = layers[i];
             if (EmittedLayer* into = next.group ? JoinTarget(kept, next) : nullptr) {
                 GroupMark& joined = *into->group;
-                joined.sloping = joined.sloping || next.group->sloping;
+                joined.walksVertices = joined.walksVertices || next.group->walksVertices;
                 joined.reach = std::max(joined.reach, next.group->reach);
                 joined.geometries += ',';
                 joined.geometries += next.group->geometries;
@@ -96,45 +96,35 @@ private:
         int reach = 0;
         for (const auto& pt : s.points)
             reach = std::max(reach, pt.first);
-        // The outline as WKT coordinates, edge by edge, bending with the line at every vertex it
-        // passes as the renderer's path does: an edge of one height is the line's own stretch
-        // drawn parallel (mitred), a sloping one gets the vertices at the heights it has there.
+        // The outline point by point, bending with the line at every vertex it passes as the
+        // renderer's path does: between two points the line's vertices, mitred, at the height
+        // the edge has there. Built of points rather than text, which QGIS reads faster.
         std::vector<std::pair<int, int>> ring = s.points;
         if (polygon)
             ring.push_back(s.points.front());
         GroupMark mark;
         mark.reach = reach;
         for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-            mark.sloping = mark.sloping || (ring[i].first != ring[i + 1].first && ring[i].second != ring[i + 1].second);
-        // A sloping edge walks the line's vertices, each an @element of its own: the group's place
-        // is named for it. Otherwise the place is the element itself, one function less to nest in.
-        const std::string_view place = mark.sloping ? "@p" : "@element";
+            mark.walksVertices = mark.walksVertices || ring[i].first != ring[i + 1].first;
+        // Walking the vertices, each is an @element of its own: the group's place is named for
+        // it. Otherwise the place is the element itself, one function less to nest in.
+        const std::string_view place = mark.walksVertices ? "@p" : "@element";
         std::string& out = mark.geometries;
         out.reserve(160 + 280 * ring.size());
         out += "array_foreach(";
         AppendPositions(out, s, p);
-        out += mark.sloping ? ",with_variable('p',@element," : ",";
-        Append(out, {"geom_from_wkt('", polygon ? "POLYGON((" : "LINESTRING(", "'||"});
+        out += mark.walksVertices ? ",with_variable('p',@element," : ",";
+        Append(out, {polygon ? "make_polygon(" : "", "make_line(array_cat("});
         for (std::size_t i = 0; i < ring.size(); ++i) {
-            const auto flat = [&](std::size_t k) {
-                return ring[k].first != ring[k + 1].first && ring[k].second == ring[k + 1].second;
-            };
-            if (!(i > 0 && flat(i - 1))) {
-                if (i > 0)
-                    out += "||','||";
-                AppendPoint(out, place, ring[i].first, ring[i].second);
-            }
-            if (i + 1 == ring.size())
-                break;
-            if (flat(i)) {
-                out += "||','||";
-                AppendParallel(out, place, ring[i].first, ring[i + 1].first, ring[i].second);
-            } else if (ring[i].first != ring[i + 1].first) {
-                out += "||";
-                AppendSlopeBends(out, ring[i], ring[i + 1]);
+            out += i > 0 ? ",array(" : "array(";
+            AppendPoint(out, place, ring[i].first, ring[i].second);
+            out += ')';
+            if (i + 1 < ring.size() && ring[i].first != ring[i + 1].first) {
+                out += ',';
+                AppendBends(out, ring[i], ring[i + 1]);
             }
         }
-        Append(out, {"||'", polygon ? "))" : ")", mark.sloping ? "')))" : "'))"});
+        Append(out, {polygon ? ")))" : "))", mark.walksVertices ? "))" : ")"});
         // Its expression comes once its neighbours are known (JoinGroups).
         QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
@@ -197,12 +187,12 @@ private:
         std::string e;
         e.reserve(std::char_traits<char>::length(kGroupLine) + std::char_traits<char>::length(kLineVertices)
                   + m.geometries.size() + 32);
-        Append(e, {kGroupLine, Len(m.reach + 1), kGroupLineEnd, m.sloping ? kLineVertices : "", "collect_geometries("});
+        Append(e, {kGroupLine, Len(m.reach + 1), kGroupLineEnd, m.walksVertices ? kLineVertices : "", "collect_geometries("});
         if (m.marks > 1)
             Append(e, {"array_cat(", m.geometries, ")"});
         else
             e += m.geometries;
-        e += m.sloping ? ")))" : "))";
+        e += m.walksVertices ? ")))" : "))";
         return e;
     }
 
@@ -241,57 +231,39 @@ private:
         out += Len(units);
     }
 
-    // A point of a group as WKT coordinates, at its height square to the line.
+    // A point of a group, at its height square to the line.
     void AppendPoint(std::string& out, std::string_view place, int along, int above) const
     {
-        out += "with_variable('q',project(line_interpolate_point(@g,";
+        out += "project(line_interpolate_point(@g,";
         AppendAt(out, place, along);
         Append(out, {"),", Len(above), ",radians(line_interpolate_angle(@g,"});
         AppendAt(out, place, along);
-        out += ")+90)),x(@q)||' '||y(@q))";
+        out += ")+90))";
     }
 
-    // The vertices of the line (@X) strictly between the two ends of a sloping edge, each at its
-    // mitre with the height the edge has there, as WKT coordinates after a comma; "" when none.
-    void AppendSlopeBends(std::string& out, std::pair<int, int> a, std::pair<int, int> b) const
+    // The vertices of the line (@X) strictly between the two ends of an edge, each at its mitre
+    // with the height the edge has there, as an array of points.
+    void AppendBends(std::string& out, std::pair<int, int> a, std::pair<int, int> b) const
     {
         const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
-        out += "coalesce(','||array_to_string(array_foreach(";
+        out += "array_foreach(";
         if (a.first > b.first)
             out += "array_reverse(";
         out += "array_filter(@X,@element[0]>";
         AppendAt(out, "@p", lo);
         out += " and @element[0]<";
         AppendAt(out, "@p", hi);
-        out += a.first > b.first ? ")),with_variable('t',(" : "),with_variable('t',(";
-        out += Len(a.second);
-        AppendSigned(out, b.second - a.second);
-        out += "*(@element[0]-@p";
-        if (a.first != 0)
-            AppendSigned(out, -a.first);
-        Append(out, {")/", Len(b.first - a.first),
-                     "),(@element[1]+@t*@element[3])||' '||(@element[2]+@t*@element[4]))),','),'')"});
-    }
-
-    // The stretch of the line from one distance to another at a height above it, as WKT coordinates.
-    void AppendParallel(std::string& out, std::string_view place, int from, int to, int above) const
-    {
-        out += "regexp_substr(geom_to_wkt(";
-        if (from > to)
-            out += "reverse(";
-        if (above != 0)
-            out += "offset_curve(";
-        out += "line_substring(@g,";
-        AppendAt(out, place, std::min(from, to));
-        out += ',';
-        AppendAt(out, place, std::max(from, to));
-        out += ')';
-        // Above the line is its right in the generator's pixels, whose y points down.
-        if (above != 0)
-            Append(out, {",", Len(-above), ",8,2,2)"});
-        if (from > to)
-            out += ')';
-        out += "),'[-0-9][^)]*')";
+        out += a.first > b.first ? ")),make_point(@element[1]+" : "),make_point(@element[1]+";
+        std::string height = Len(a.second);
+        if (b.second != a.second) {
+            height = "(" + height;
+            AppendSigned(height, b.second - a.second);
+            height += "*(@element[0]-@p";
+            if (a.first != 0)
+                AppendSigned(height, -a.first);
+            Append(height, {")/", Len(b.first - a.first), ")"});
+        }
+        Append(out, {height, "*@element[3],@element[2]+", height, "*@element[4]))"});
     }
 
     // Before generators: the group as a picture on a marker line, turned with the segment under its centre.

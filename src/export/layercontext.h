@@ -42,9 +42,9 @@ std::string HexColor(COLORREF c);
 const char* CapFor(int width);
 
 // A polygon or polyline mark as a geometry generator collects it: its geometries, how far past
-// its place it reaches, and whether it needs the line's vertices.
+// its place it reaches, and whether it walks the line's vertices.
 struct GroupMark {
-    bool sloping = false;
+    bool walksVertices = false;
     int reach = 0;
     int marks = 1;
     std::string geometries;   // an array of them for each mark, comma-separated

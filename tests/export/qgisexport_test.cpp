@@ -184,10 +184,16 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     EXPECT_NE(e.find("generate_series(0,length($geometry)-0-0.001,10)"), std::string::npos) << e;
     // The top and bottom edges follow the line at their heights through its vertices, mitred;
     // the bottom runs backwards.
-    EXPECT_NE(e.find("regexp_substr(geom_to_wkt(offset_curve(line_substring(@g,@element,@element+10),-2,8,2,2)),"),
+    EXPECT_NE(e.find("make_polygon(make_line(array_cat(array(project(line_interpolate_point(@g,@p),2,"), std::string::npos)
+        << e;
+    EXPECT_NE(e.find("array_foreach(array_filter(@X,@element[0]>@p and @element[0]<@p+10),make_point(@element[1]+2*"
+                     "@element[3],@element[2]+2*@element[4]))"),
               std::string::npos)
         << e;
-    EXPECT_NE(e.find("reverse(offset_curve(line_substring(@g,@element,@element+10),2,8,2,2))"), std::string::npos) << e;
+    EXPECT_NE(e.find("array_foreach(array_reverse(array_filter(@X,@element[0]>@p and @element[0]<@p+10)),make_point("
+                     "@element[1]+-2*@element[3],@element[2]+-2*@element[4]))"),
+              std::string::npos)
+        << e;
     // A ring runs on round itself.
     EXPECT_NE(e.find("make_line(array_cat(@r,array_remove_at(@r,0)))"), std::string::npos) << e;
     EXPECT_NE(e.find("extend($geometry,0,11)"), std::string::npos) << e;
@@ -235,7 +241,7 @@ TEST(QgisCompile, GroupsDrawnAlikeShareAGenerator)
         EXPECT_EQ(classes, c.classes) << c.what;
         const std::string& e = out.symbol.layers.at(0).Prop("geometryModifier");
         std::size_t groups = 0;
-        for (std::size_t at = e.find("geom_from_wkt("); at != std::string::npos; at = e.find("geom_from_wkt(", at + 1))
+        for (std::size_t at = e.find("make_polygon("); at != std::string::npos; at = e.find("make_polygon(", at + 1))
             ++groups;
         EXPECT_EQ(groups, c.groupsInFirst) << c.what << ": " << e;
         EXPECT_EQ(e.find("array_cat(array_foreach(") != std::string::npos, c.groupsInFirst > 1) << c.what;
