@@ -236,9 +236,10 @@ private:
     {
         out += "project(line_interpolate_point(@g,";
         AppendAt(out, place, along);
-        Append(out, {"),", Len(above), ",radians(line_interpolate_angle(@g,"});
+        Append(out, {"),", Len(above), ",(line_interpolate_angle(@g,"});
         AppendAt(out, place, along);
-        out += ")+90))";
+        // In radians by a division, not by radians(), one function less to nest in (to 1e-10).
+        out += ")+90)/57.2957795)";
     }
 
     // The vertices of the line (@X) strictly between the two ends of an edge, each at its mitre
