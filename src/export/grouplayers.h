@@ -27,17 +27,19 @@ inline constexpr const char* kGroupLine
       "array_foreach(generate_series(1,num_points($geometry)),point_n($geometry,@element)),"
       "make_line(array_cat(@r,array_remove_at(@r,0)))),extend($geometry,0,";
 inline constexpr const char* kGroupLineEnd = ")),";
-// The inner vertices of the line @g as [distance along, x, y, mitre x, mitre y]: an offset v
-// lies at (x, y) + v * mitre, drawn in to twice the offset at sharp corners, as the renderer's
-// path has it. On a ring gone round twice the distances count on into the second round.
+// The inner vertices of the line @g as [distance along, x, y, mitre x, mitre y], after one entry
+// that stands for none, so that the vertices strictly between two places are a slice of it from
+// 1 on: an offset v lies at (x, y) + v * mitre, drawn in to twice the offset at sharp corners, as
+// the renderer's path has it. On a ring gone round twice the distances count on into the second
+// round.
 inline constexpr const char* kLineVertices
-    = "with_variable('X',array_foreach(generate_series(2,num_points(@g)-1),with_variable('u',"
+    = "with_variable('X',array_cat(array(0),array_foreach(generate_series(2,num_points(@g)-1),with_variable('u',"
       "azimuth(point_n(@g,@element-1),point_n(@g,@element)),with_variable('h',atan2(sin(azimuth(point_n(@g,"
       "@element),point_n(@g,@element+1))-@u),cos(azimuth(point_n(@g,@element),point_n(@g,@element+1))-"
       "@u))/2,array(if(is_closed($geometry),if(@element=num_points($geometry),length($geometry),line_locate_point("
       "$geometry,point_n(@g,@element))+if(@element>num_points($geometry),length($geometry),0)),line_locate_point(@g,point_n(@g,"
       "@element))),x(point_n(@g,@element)),y(point_n(@g,@element)),sin(@u+@h+pi()/2)*if(cos(@h)<0.5,"
-      "2,1/cos(@h)),cos(@u+@h+pi()/2)*if(cos(@h)<0.5,2,1/cos(@h)))))),";
+      "2,1/cos(@h)),cos(@u+@h+pi()/2)*if(cos(@h)<0.5,2,1/cos(@h))))))),";
 
 // Polygons and polylines: rebuilt along the line by a geometry generator, or before QGIS 3.22
 // drawn as pictures on a marker line.
@@ -243,17 +245,20 @@ private:
     }
 
     // The vertices of the line (@X) strictly between the two ends of an edge, each at its mitre
-    // with the height the edge has there, as an array of points.
+    // with the height the edge has there, as an array of points. They are found by how many
+    // points the line has up to each end (QGIS counts them natively), not by testing every vertex
+    // of @X, which on a long line would take most of the time QGIS spends drawing it.
     void AppendBends(std::string& out, std::pair<int, int> a, std::pair<int, int> b) const
     {
         const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
         out += "array_foreach(";
         if (a.first > b.first)
             out += "array_reverse(";
-        out += "array_filter(@X,@element[0]>";
+        out += "array_slice(@X,num_points(line_substring(@g,0,";
         AppendAt(out, "@p", lo);
-        out += " and @element[0]<";
+        out += "))-1,num_points(line_substring(@g,0,";
         AppendAt(out, "@p", hi);
+        out += "))-2";
         out += a.first > b.first ? ")),make_point(@element[1]+" : "),make_point(@element[1]+";
         std::string height = Len(a.second);
         if (b.second != a.second) {

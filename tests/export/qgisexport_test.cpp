@@ -186,12 +186,12 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     // the bottom runs backwards.
     EXPECT_NE(e.find("make_polygon(make_line(array_cat(array(project(line_interpolate_point(@g,@p),2,"), std::string::npos)
         << e;
-    EXPECT_NE(e.find("array_foreach(array_filter(@X,@element[0]>@p and @element[0]<@p+10),make_point(@element[1]+2*"
-                     "@element[3],@element[2]+2*@element[4]))"),
+    EXPECT_NE(e.find("array_foreach(array_slice(@X,num_points(line_substring(@g,0,@p))-1,num_points(line_substring(@g,0,"
+                     "@p+10))-2),make_point(@element[1]+2*@element[3],@element[2]+2*@element[4]))"),
               std::string::npos)
         << e;
-    EXPECT_NE(e.find("array_foreach(array_reverse(array_filter(@X,@element[0]>@p and @element[0]<@p+10)),make_point("
-                     "@element[1]+-2*@element[3],@element[2]+-2*@element[4]))"),
+    EXPECT_NE(e.find("array_foreach(array_reverse(array_slice(@X,num_points(line_substring(@g,0,@p))-1,num_points("
+                     "line_substring(@g,0,@p+10))-2)),make_point(@element[1]+-2*@element[3],@element[2]+-2*@element[4]))"),
               std::string::npos)
         << e;
     // A ring runs on round itself.
