@@ -60,9 +60,9 @@ MAP_LINE_SEED = 20
 MAP_LINE_SIZE = (640, 480)
 
 
-def map_line(seed=MAP_LINE_SEED, vertices=200, length=3000.0, size=MAP_LINE_SIZE, margin=20.0):
-    """A road-like polyline: steps of 6..24 px scaled to the length, mostly gentle turns with some
-    sharp ones and hairpins, turning back inside the picture where it would leave it."""
+def map_line(seed=MAP_LINE_SEED, vertices=200, length=3000.0, size=MAP_LINE_SIZE, margin=40.0):
+    """A road-like polyline: steps of 6..24 px scaled to the length, mostly gentle bends with some
+    corners and a few hairpins, steered back towards the middle as it nears an edge."""
     rng = random.Random(seed)
     steps = [rng.uniform(6.0, 24.0) for _ in range(vertices - 1)]
     scale = length / sum(steps)
@@ -71,20 +71,17 @@ def map_line(seed=MAP_LINE_SEED, vertices=200, length=3000.0, size=MAP_LINE_SIZE
     pts = [(x, y)]
     for step in steps:
         kind = rng.random()
-        if kind < 0.7:
-            heading += rng.uniform(-20, 20)
-        elif kind < 0.9:
-            heading += rng.choice((-1, 1)) * rng.uniform(45, 100)
+        if kind < 0.75:
+            heading += rng.uniform(-15, 15)
+        elif kind < 0.93:
+            heading += rng.choice((-1, 1)) * rng.uniform(30, 90)
         else:
-            heading += rng.choice((-1, 1)) * rng.uniform(130, 165)
-        d = step * scale
-        for _ in range(36):
-            nx = x + d * math.cos(math.radians(heading))
-            ny = y + d * math.sin(math.radians(heading))
-            if margin <= nx <= w - margin and margin <= ny <= h - margin:
-                break
-            heading += 10
-        x, y = nx, ny
+            heading += rng.choice((-1, 1)) * rng.uniform(120, 150)
+        if not (margin < x < w - margin and margin < y < h - margin):
+            inward = math.degrees(math.atan2(h / 2 - y, w / 2 - x))
+            heading += 0.5 * ((inward - heading + 180) % 360 - 180)
+        x += step * scale * math.cos(math.radians(heading))
+        y += step * scale * math.sin(math.radians(heading))
         pts.append((x, y))
     return pts
 
