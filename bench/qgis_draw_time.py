@@ -221,7 +221,7 @@ def run(args, style_path, names):
 
     print(f"QGIS {Qgis.QGIS_VERSION} | {args.style} | {len(names)} line symbols"
           f"{f' named {args.symbols}*' if args.symbols else ''}"
-          f"{f', every {args.every}th' if args.every > 1 else ''} | import of these {import_seconds:.2f} s")
+          f"{f', one in {args.every}' if args.every > 1 else ''} | import of these {import_seconds:.2f} s")
     for lname, size, pts in lines():
         print(f"  {lname}: {size[0]}x{size[1]} px, {len(pts)} vertices, {polyline_length(pts):.0f} px long")
     print(f"load average before: {' '.join(f'{v:.2f}' for v in os.getloadavg())}")
