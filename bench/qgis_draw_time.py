@@ -159,7 +159,9 @@ def selected_style(path, prefix, every):
 
 def parse_args(argv):
     ap = argparse.ArgumentParser(usage=__doc__.split("\n\n")[1].replace("usage: ", "", 1),
-                                 description=__doc__.split("\n\n")[0])
+                                 description=__doc__.split("\n\n")[0],
+                                 epilog="\n\n".join(__doc__.split("\n\n")[2:]),
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("style")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--symbols", default="", metavar="PREFIX")
