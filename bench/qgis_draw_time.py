@@ -15,8 +15,8 @@ repeats, then the median of the whole totals.
 
 --symbols PREFIX  only the symbols whose name starts with PREFIX
 --every K         only every K-th symbol (in file order, from the first): a fixed sample. The
-                  742 symbols of the large benchmark file's export take about 2 s each (and
-                  minutes to import); --every 10 is the fair sample, about 160 s a repeat.
+                  742 symbols of the large benchmark file's export take over half an hour a
+                  repeat (and minutes to import); --every 10, 75 of them, about 160 s.
 --per-symbol K    also the K symbols slowest to draw (median over the repeats of the sum of
                   their six renders)
 """
