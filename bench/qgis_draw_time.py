@@ -15,8 +15,8 @@ repeats, then the median of the whole totals.
 
 --symbols PREFIX  only the symbols whose name starts with PREFIX
 --every K         only every K-th symbol (in file order, from the first): a fixed sample. The
-                  742 symbols of the large benchmark file's export take over half an hour a
-                  repeat (and minutes to import); --every 10, 75 of them, about 160 s.
+                  742 symbols of the large benchmark file's export take 25 minutes a repeat
+                  (and minutes to import); --every 10, 75 of them, about 160 s, within 3%.
 --per-symbol K    also the K symbols slowest to draw (median over the repeats of the sum of
                   their six renders)
 """
