@@ -14,9 +14,9 @@ Only QgsMapRendererCustomPainterJob.renderSynchronously is timed. The whole set 
 repeats, then the median of the whole totals.
 
 --symbols PREFIX  only the symbols whose name starts with PREFIX
---every K         only every K-th symbol (in file order, from the first): a fixed sample. The
-                  742 symbols of the large benchmark file's export take 25 minutes a repeat
-                  (and minutes to import); --every 10, 75 of them, about 160 s, within 3%.
+--every K         only every K-th symbol (in file order, from the first): a fixed sample. For the
+                  742 symbols of the large benchmark file's export, --every 10 (75 of them) came
+                  within 3% of a tenth of the whole.
 --per-symbol K    also the K symbols slowest to draw (median over the repeats of the sum of
                   their six renders)
 """
