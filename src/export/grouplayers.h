@@ -106,16 +106,21 @@ private:
             ring.push_back(s.points.front());
         GroupMark mark;
         mark.reach = reach;
-        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-            mark.walksVertices = mark.walksVertices || ring[i].first != ring[i + 1].first;
-        // Walking the vertices, each is an @element of its own: the group's place is named for
-        // it. Otherwise the place is the element itself, one function less to nest in.
-        const std::string_view place = mark.walksVertices ? "@p" : "@element";
+        bool sloping = false;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+            const bool along = ring[i].first != ring[i + 1].first;
+            mark.walksVertices = mark.walksVertices || along;
+            sloping = sloping || (along && ring[i].second != ring[i + 1].second);
+        }
+        // A sloping edge's height at each vertex it walks, an @element of its own, needs the
+        // group's place: then it is named. Otherwise the place is the element itself, one
+        // function less to nest in.
+        const std::string_view place = sloping ? "@p" : "@element";
         std::string& out = mark.geometries;
         out.reserve(160 + 280 * ring.size());
         out += "array_foreach(";
         AppendPositions(out, s, p);
-        out += mark.walksVertices ? ",with_variable('p',@element," : ",";
+        out += sloping ? ",with_variable('p',@element," : ",";
         Append(out, {polygon ? "make_polygon(" : "", "make_line(array_cat("});
         for (std::size_t i = 0; i < ring.size(); ++i) {
             out += i > 0 ? ",array(" : "array(";
@@ -123,10 +128,10 @@ private:
             out += ')';
             if (i + 1 < ring.size() && ring[i].first != ring[i + 1].first) {
                 out += ',';
-                AppendBends(out, ring[i], ring[i + 1]);
+                AppendBends(out, place, ring[i], ring[i + 1]);
             }
         }
-        Append(out, {polygon ? ")))" : "))", mark.walksVertices ? "))" : ")"});
+        Append(out, {polygon ? ")))" : "))", sloping ? "))" : ")"});
         // Its expression comes once its neighbours are known (JoinGroups).
         QgisLayer g = Generator(polygon ? "Fill" : "Line", {});
         QgisSymbol sub;
@@ -248,16 +253,17 @@ private:
     // with the height the edge has there, as an array of points. They are found by how many
     // points the line has up to each end (QGIS counts them natively), not by testing every vertex
     // of @X, which on a long line would take most of the time QGIS spends drawing it.
-    void AppendBends(std::string& out, std::pair<int, int> a, std::pair<int, int> b) const
+    void AppendBends(std::string& out, std::string_view place, std::pair<int, int> a, std::pair<int, int> b) const
     {
         const int lo = std::min(a.first, b.first), hi = std::max(a.first, b.first);
         out += "array_foreach(";
         if (a.first > b.first)
             out += "array_reverse(";
+        // The slice's bounds are read where @element is still the group's place.
         out += "array_slice(@X,num_points(line_substring(@g,0,";
-        AppendAt(out, "@p", lo);
+        AppendAt(out, place, lo);
         out += "))-1,num_points(line_substring(@g,0,";
-        AppendAt(out, "@p", hi);
+        AppendAt(out, place, hi);
         out += "))-2";
         out += a.first > b.first ? ")),make_point(@element[1]+" : "),make_point(@element[1]+";
         std::string height = Len(a.second);

@@ -184,14 +184,15 @@ TEST(QgisCompile, PolygonsFollowTheLineThroughAGenerator)
     EXPECT_NE(e.find("generate_series(0,length($geometry)-0-0.001,10)"), std::string::npos) << e;
     // The top and bottom edges follow the line at their heights through its vertices, mitred;
     // the bottom runs backwards.
-    EXPECT_NE(e.find("make_polygon(make_line(array_cat(array(project(line_interpolate_point(@g,@p),2,"), std::string::npos)
-        << e;
-    EXPECT_NE(e.find("array_foreach(array_slice(@X,num_points(line_substring(@g,0,@p))-1,num_points(line_substring(@g,0,"
-                     "@p+10))-2),make_point(@element[1]+2*@element[3],@element[2]+2*@element[4]))"),
+    EXPECT_NE(e.find("make_polygon(make_line(array_cat(array(project(line_interpolate_point(@g,@element),2,"),
               std::string::npos)
         << e;
-    EXPECT_NE(e.find("array_foreach(array_reverse(array_slice(@X,num_points(line_substring(@g,0,@p))-1,num_points("
-                     "line_substring(@g,0,@p+10))-2)),make_point(@element[1]+-2*@element[3],@element[2]+-2*@element[4]))"),
+    EXPECT_NE(e.find("array_foreach(array_slice(@X,num_points(line_substring(@g,0,@element))-1,num_points(line_substring("
+                     "@g,0,@element+10))-2),make_point(@element[1]+2*@element[3],@element[2]+2*@element[4]))"),
+              std::string::npos)
+        << e;
+    EXPECT_NE(e.find("array_foreach(array_reverse(array_slice(@X,num_points(line_substring(@g,0,@element))-1,num_points("
+                     "line_substring(@g,0,@element+10))-2)),make_point(@element[1]+-2*@element[3],@element[2]+-2*@element[4]))"),
               std::string::npos)
         << e;
     // A ring runs on round itself.
