@@ -27,16 +27,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "qgis"))
 
-from qgis_python import python_with_qgis  # noqa: E402
+from qgis_python import run_under_qgis  # noqa: E402
 
-try:
-    import qgis.core  # noqa: F401
-except ImportError:
-    other = None if os.environ.get("QGIS_DRAW_TIME_REEXEC") else python_with_qgis(other_than=sys.executable)
-    if other:
-        os.environ["QGIS_DRAW_TIME_REEXEC"] = "1"
-        os.execv(other, [other, os.path.abspath(__file__)] + sys.argv[1:])
-    sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis")
+run_under_qgis(__file__, lambda: sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis"))
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
@@ -50,11 +43,11 @@ import xml.etree.ElementTree as ET  # noqa: E402
 
 from qgis.core import (  # noqa: E402
     Qgis, QgsApplication, QgsExpressionContextUtils, QgsFeature, QgsGeometry,
-    QgsMapRendererCustomPainterJob, QgsMapSettings, QgsPointXY, QgsRectangle,
-    QgsSingleSymbolRenderer, QgsStyle, QgsVectorLayer, QgsVectorSimplifyMethod)
-from qgis.PyQt.QtCore import QSize  # noqa: E402
+    QgsMapRendererCustomPainterJob, QgsPointXY, QgsSingleSymbolRenderer, QgsStyle, QgsVectorLayer,
+    QgsVectorSimplifyMethod)
 from qgis.PyQt.QtGui import QColor, QImage, QPainter  # noqa: E402
 
+from qgis_validate import pixel_map_settings  # noqa: E402
 from validate_export import ring, zigzag  # noqa: E402
 
 WIDTHS = (1, 3)
@@ -114,18 +107,6 @@ def line_layer(device_points, size, width):
     layer.setSimplifyMethod(no_simplify)
     QgsExpressionContextUtils.setLayerVariable(layer, "user_line_width", str(width))
     return layer
-
-
-def map_settings(layer, size):
-    w, h = size
-    settings = QgsMapSettings()
-    settings.setLayers([layer])
-    settings.setOutputSize(QSize(w, h))
-    settings.setOutputDpi(96)
-    settings.setExtent(QgsRectangle(0, 0, w, h))
-    settings.setBackgroundColor(QColor(255, 255, 255))
-    settings.setFlag(QgsMapSettings.Antialiasing, True)
-    return settings
 
 
 def timed_render(symbol, layer, settings):
@@ -221,7 +202,7 @@ def run(args, style_path, names):
     for lname, size, pts in lines():
         for width in WIDTHS:
             layer = line_layer(pts, size, width)
-            cases.append((lname, width, layer, map_settings(layer, size)))
+            cases.append((lname, width, layer, pixel_map_settings(layer, size)))
 
     print(f"QGIS {Qgis.QGIS_VERSION} | {args.style} | {len(names)} line symbols"
           f"{f' named {args.symbols}*' if args.symbols else ''}"

@@ -6,6 +6,10 @@ where python3-qgis lives; the distribution's interpreter is then further down PA
 
 import os
 import subprocess
+import sys
+
+# Set once a script has been started again under another interpreter: it is not tried twice.
+REEXEC_MARK = "VELMORA_QGIS_REEXEC"
 
 
 def can_import_qgis(python):
@@ -31,3 +35,21 @@ def python_with_qgis(other_than=None):
         if can_import_qgis(candidate):
             return candidate
     return None
+
+
+def run_under_qgis(script, on_missing):
+    """Returns when qgis.core imports in this interpreter. Otherwise starts script again, with the
+    same arguments, under the first python3 on PATH that can import it; with none, calls
+    on_missing(), which exits."""
+    try:
+        import qgis.core  # noqa: F401
+        os.environ.pop(REEXEC_MARK, None)   # the scripts this one starts try for themselves
+        return
+    except ImportError:
+        pass
+    other = None if os.environ.get(REEXEC_MARK) else python_with_qgis(other_than=sys.executable)
+    if not other:
+        on_missing()
+        sys.exit(2)
+    os.environ[REEXEC_MARK] = "1"
+    os.execv(other, [other, os.path.abspath(script)] + sys.argv[1:])

@@ -38,16 +38,9 @@ is missing or differs from the XML (lost layer, unknown attribute, changed value
 import os
 import sys
 
-from qgis_python import python_with_qgis
+from qgis_python import run_under_qgis
 
-try:
-    import qgis.core  # noqa: F401
-except ImportError:
-    other = None if os.environ.get("QGIS_VALIDATE_REEXEC") else python_with_qgis(other_than=sys.executable)
-    if other:
-        os.environ["QGIS_VALIDATE_REEXEC"] = "1"
-        os.execv(other, [other, os.path.abspath(__file__)] + sys.argv[1:])
-    sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis")
+run_under_qgis(__file__, lambda: sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis"))
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
@@ -270,6 +263,20 @@ def render_preview(symbol, variables):
     return img
 
 
+def pixel_map_settings(layer, size):
+    """Map settings that draw layer into a picture of size, one map unit per pixel (y up), at 96 dpi,
+    antialiased, on white."""
+    w, h = size
+    settings = QgsMapSettings()
+    settings.setLayers([layer])
+    settings.setOutputSize(QSize(w, h))
+    settings.setOutputDpi(96)
+    settings.setExtent(QgsRectangle(0, 0, w, h))
+    settings.setBackgroundColor(QColor(255, 255, 255))
+    settings.setFlag(QgsMapSettings.Antialiasing, True)
+    return settings
+
+
 def render_map(symbol, device_points, size, variables):
     """Draws one line feature with the symbol; map units are pixels, y up."""
     w, h = size
@@ -284,14 +291,7 @@ def render_map(symbol, device_points, size, variables):
     for name, value in variables.items():
         QgsExpressionContextUtils.setLayerVariable(layer, name, value)
 
-    settings = QgsMapSettings()
-    settings.setLayers([layer])
-    settings.setOutputSize(QSize(w, h))
-    settings.setOutputDpi(96)
-    settings.setExtent(QgsRectangle(0, 0, w, h))
-    settings.setBackgroundColor(QColor(255, 255, 255))
-    settings.setFlag(QgsMapSettings.Antialiasing, True)
-
+    settings = pixel_map_settings(layer, size)
     img = QImage(w, h, QImage.Format_ARGB32_Premultiplied)
     img.fill(QColor(255, 255, 255))
     painter = QPainter(img)

@@ -17,19 +17,17 @@ Exit 0 passed, 1 failed, 77 skipped (no python3 on PATH can import PyQGIS).
 import os
 import sys
 
-from qgis_python import python_with_qgis
+from qgis_python import run_under_qgis
 
 SKIPPED = 77
 
-try:
-    import qgis.core  # noqa: F401
-except ImportError:
-    other = None if os.environ.get("QGIS_VALIDATE_REEXEC") else python_with_qgis(other_than=sys.executable)
-    if not other:
-        print("skipped: no python3 on PATH can import PyQGIS (scripts/install-deps --qgis installs it)")
-        sys.exit(SKIPPED)
-    os.environ["QGIS_VALIDATE_REEXEC"] = "1"
-    os.execv(other, [other, os.path.abspath(__file__)] + sys.argv[1:])
+
+def skip():
+    print("skipped: no python3 on PATH can import PyQGIS (scripts/install-deps --qgis installs it)")
+    sys.exit(SKIPPED)
+
+
+run_under_qgis(__file__, skip)
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
