@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "qgis"))
 
 from qgis_python import run_under_qgis  # noqa: E402
 
-run_under_qgis(__file__, lambda: sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis"))
+run_under_qgis(__file__)
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 

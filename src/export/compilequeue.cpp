@@ -30,12 +30,11 @@ std::size_t HelperCount(std::size_t items)
 } // namespace
 
 CCompileQueue::CCompileQueue(std::size_t count, std::function<void(std::size_t)> work)
-    : m_count(count), m_window((HelperCount(count) + 1) * kAheadPerThread), m_work(std::move(work)), m_done(count, 0),
-      m_failures(count)
+    : m_count(count), m_helpers(HelperCount(count)), m_window((m_helpers + 1) * kAheadPerThread),
+      m_work(std::move(work)), m_done(count, 0), m_failures(count)
 {
-    const std::size_t helpers = HelperCount(count);
-    m_threads.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t)
+    m_threads.reserve(m_helpers);
+    for (std::size_t t = 0; t < m_helpers; ++t)
         m_threads.emplace_back([this] { Serve(); });
 }
 

@@ -35,6 +35,7 @@ private:
     void Run(std::size_t i);
 
     const std::size_t m_count;
+    const std::size_t m_helpers;
     const std::size_t m_window;
     std::function<void(std::size_t)> m_work;
     std::mutex m_lock;

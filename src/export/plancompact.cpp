@@ -19,14 +19,19 @@ std::uint64_t DrawingHash(const PassEvent& e)
 {
     std::uint64_t h = 14695981039346656037ull;
     const auto add = [&](long long v) { h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull; };
-    for (const long long v : {static_cast<long long>(e.kind), static_cast<long long>(e.from.fromEnd),
-                              static_cast<long long>(e.from.d), static_cast<long long>(e.to.fromEnd),
-                              static_cast<long long>(e.to.d), static_cast<long long>(e.pen.userColor),
-                              static_cast<long long>(e.pen.color), static_cast<long long>(e.pen.userWidth),
-                              static_cast<long long>(e.pen.width), static_cast<long long>(e.pen.lo),
-                              static_cast<long long>(e.pen.hi), static_cast<long long>(e.fill.kind),
-                              static_cast<long long>(e.fill.color)})
-        add(v);
+    add(e.kind);
+    add(e.from.fromEnd);
+    add(e.from.d);
+    add(e.to.fromEnd);
+    add(e.to.d);
+    add(e.pen.userColor);
+    add(e.pen.color);
+    add(e.pen.userWidth);
+    add(e.pen.width);
+    add(e.pen.lo);
+    add(e.pen.hi);
+    add(e.fill.kind);
+    add(e.fill.color);
     if (e.kind == PassEvent::Mark) {
         add(static_cast<int>(e.shape.kind));
         add(e.shape.above);

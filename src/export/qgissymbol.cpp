@@ -234,9 +234,10 @@ constexpr QgisDefault kQgisDefaults[] = {
 
 // The values above: asked for every attribute written, most values are numbers and colours.
 constexpr std::string_view kDefaultValues[] = {"0", "1", "MM", "0,0", "solid", "bevel", "square", "interval"};
-constexpr std::size_t kLongestDefaultValue = 8;
-static_assert(std::all_of(std::begin(kDefaultValues), std::end(kDefaultValues),
-                          [](std::string_view v) { return v.size() <= kLongestDefaultValue; }));
+constexpr std::size_t kLongestDefaultValue
+    = std::max_element(std::begin(kDefaultValues), std::end(kDefaultValues),
+                       [](std::string_view a, std::string_view b) { return a.size() < b.size(); })
+          ->size();
 static_assert(std::all_of(std::begin(kQgisDefaults), std::end(kQgisDefaults), [](const QgisDefault& d) {
     return std::find(std::begin(kDefaultValues), std::end(kDefaultValues), d.value) != std::end(kDefaultValues);
 }));

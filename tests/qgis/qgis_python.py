@@ -37,7 +37,11 @@ def python_with_qgis(other_than=None):
     return None
 
 
-def run_under_qgis(script, on_missing):
+def no_qgis():
+    sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis")
+
+
+def run_under_qgis(script, on_missing=no_qgis):
     """Returns when qgis.core imports in this interpreter. Otherwise starts script again, with the
     same arguments, under the first python3 on PATH that can import it; with none, calls
     on_missing(), which exits."""

@@ -40,7 +40,7 @@ import sys
 
 from qgis_python import run_under_qgis
 
-run_under_qgis(__file__, lambda: sys.exit("error: PyQGIS cannot be imported by any python3 on PATH; install python3-qgis"))
+run_under_qgis(__file__)
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
